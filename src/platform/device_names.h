@@ -1,0 +1,17 @@
+#pragma once
+// Maps the component's port numbers to device paths.
+
+#include <string>
+
+namespace kelt {
+
+class TUserStore;
+
+constexpr int kUsbPortOrdinal = 16;
+
+// Ordinals 0..15 are Com1..Com16, 16 is USB. The environment variable
+// KELT_DEVICE_COM<n> / KELT_DEVICE_USB wins over the store's section "Devices",
+// which wins over the built-in mapping. Empty when no device can be named.
+std::string DevicePathForPort(int portOrdinal, const TUserStore* store = nullptr);
+
+} // namespace kelt

@@ -1,0 +1,58 @@
+#pragma once
+// The hidden window of the host control: worker threads post message numbers,
+// the owner thread takes them one at a time and runs its window procedure.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kelt {
+
+constexpr uint32_t WM_USER = 1024;
+
+class TMessageWindow {
+public:
+    using Procedure = std::function<void(uint32_t message)>;
+    using ErrorReporter = std::function<void(const std::string& what)>;
+
+    explicit TMessageWindow(Procedure procedure = {});
+
+    // Any thread. Never blocks on the owner.
+    void Post(uint32_t message);
+
+    // Owner thread. Runs the procedure for one message, waiting up to timeout
+    // for one to arrive. Returns false when nothing was dispatched.
+    bool DispatchOne(std::chrono::milliseconds timeout);
+    // Owner thread. Dispatches everything already queued; returns the count.
+    int DispatchPending();
+
+    std::optional<uint32_t> TryTake();
+    size_t Pending() const;
+
+    void SetProcedure(Procedure procedure);
+    // An exception thrown by the procedure is caught and handed here.
+    void SetErrorReporter(ErrorReporter reporter);
+    // Called after every Post, on the posting thread: lets a GUI event loop
+    // wake up at once.
+    void SetPostNotifier(std::function<void()> notifier);
+
+private:
+    void Run(uint32_t message);
+
+    mutable std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<uint32_t> queue_;
+    Procedure procedure_;
+    ErrorReporter reportError_;
+    std::function<void()> notifyPost_;
+};
+
+using TWindowHandle = std::shared_ptr<TMessageWindow>;
+
+} // namespace kelt

@@ -1,0 +1,54 @@
+#pragma once
+// A serial or USB character device in raw mode, with time-outs on every read
+// and write and an abort that wakes a blocked call from another thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kelt {
+
+enum class TDeviceOpenResult { Ok, NotFound, InUse };
+
+enum class TReadResult { Data, TimedOut, Failed, Aborted };
+
+class TSerialDevice {
+public:
+    TSerialDevice();
+    ~TSerialDevice();
+    TSerialDevice(const TSerialDevice&) = delete;
+    TSerialDevice& operator=(const TSerialDevice&) = delete;
+
+    // serialLine: apply the line settings (8N1, baud, DTR up, RTS down); a USB
+    // device only gets raw mode. bitsPerSecond is ignored without serialLine.
+    TDeviceOpenResult Open(const std::string& path, bool serialLine, int bitsPerSecond);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Waits up to timeoutMs for the first byte, then returns whatever has
+    // arrived (at most capacity bytes) in count.
+    TReadResult Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& count);
+    // Writes every byte within timeoutMs, holding while DSR is reported off.
+    bool Write(const uint8_t* bytes, size_t count, int timeoutMs);
+
+    void DiscardInput();
+    void DiscardBoth();
+    // Waits, bounded, until the output queue has gone out on the line.
+    void DrainOutput(int timeoutMs);
+
+    // Any thread: wakes a blocked Read or Write, which then reports Aborted or
+    // failure. The wake-up stays pending until ClearAbort.
+    void Abort();
+    void ClearAbort();
+
+private:
+    bool DsrOff() const;
+
+    int fd_ = -1;
+    int wake_ = -1;  // eventfd
+    bool serialLine_ = false;
+};
+
+int BitsPerSecondFor(int baudOrdinal);
+
+} // namespace kelt
