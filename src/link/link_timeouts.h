@@ -20,7 +20,7 @@ struct TLinkTimeouts {
     int WriteBudgetMs(TBaudRate baud, size_t bytes) const;
 };
 
-const TLinkTimeouts& LinkTimeouts();
+TLinkTimeouts LinkTimeouts();
 void SetLinkTimeouts(const TLinkTimeouts& timeouts);
 
 } // namespace kelt
