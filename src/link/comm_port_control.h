@@ -63,6 +63,9 @@ private:
     void RandomizeSequence();
     uint8_t NextSequence();
     void JoinRetiredThread();
+    TCommThread* Current() const;
+    const TCommThread* LastThread() const;
+    void WaitEndOfCycle();
 
     TWindowHandle window_;
     DeviceResolver resolveDevice_;

@@ -52,13 +52,16 @@ private:
         Checksum1, Checksum2, Checksum3, Checksum4
     };
     enum class ParseResult { Continue, Finished };
+    // Final: our answer, acknowledged. Refused: bad checksum, NAK written.
+    // Skipped: an intermediate or foreign answer; parsing goes on.
+    enum class Verdict { Final, Refused, Skipped };
 
     void Execute();
     void RunCycle();
     bool SendFrame();
     bool WaitAnswer();
     ParseResult ParseInputFrame(size_t count);
-    ParseResult JudgeFrame(size_t& position);
+    Verdict JudgeFrame(size_t position);
     void StartFrame(size_t position);
     bool WriteComm(const uint8_t* bytes, size_t count);
     bool WriteHandshake(uint8_t byte);
@@ -103,7 +106,6 @@ private:
     uint8_t receivedSequence_ = 0;
     uint8_t sentSequence_ = 0;
     bool ackWritten_ = false;
-    bool intermediateSeen_ = false;
 };
 
 } // namespace kelt

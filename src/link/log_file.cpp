@@ -1,0 +1,139 @@
+#include "log_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "frame_format.h"
+#include "platform/message_catalog.h"
+
+namespace kelt {
+
+namespace {
+
+std::string Now(const char* format)
+{
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+} // namespace
+
+TLogFile::~TLogFile()
+{
+    Close();
+}
+
+void TLogFile::SetFileName(const std::string& name, bool append)
+{
+    if (open_)
+        Close();
+    append_ = append;
+    fileName_ = name;
+}
+
+void TLogFile::Open()
+{
+    if (open_)
+        return;
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(fileName_, ec);
+    if (exists && append_) {
+        file_ = std::fopen(fileName_.c_str(), "ab");
+        if (!file_)
+            throw TLogFileError(Tr("Can't open file"));
+    } else {
+        if (exists && std::remove(fileName_.c_str()) != 0)
+            throw TLogFileError(Tr("Can't delete file"));
+        file_ = std::fopen(fileName_.c_str(), "wb");
+        if (!file_)
+            throw TLogFileError(Tr("Can't create file"));
+    }
+    open_ = true;
+    ClearWriteFailure();
+    WriteDate();
+    Write("\r\n");
+    WriteLine(Tr("Start log"));
+}
+
+void TLogFile::Close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    WriteLine(Tr("End log"));
+    if (file_) {
+        if (std::fclose(file_) != 0 && !writeFailed_) {
+            writeFailed_ = true;
+            writeError_ = Tr("Can't write file");
+        }
+        file_ = nullptr;
+    }
+}
+
+void TLogFile::Write(const std::string& text)
+{
+    if (!file_)
+        return;
+    // Each line goes out at once, so the log survives a crash of the program.
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
+        if (!writeFailed_) {
+            writeFailed_ = true;
+            writeError_ = Tr("Can't write file");
+        }
+        std::clearerr(file_);
+    }
+}
+
+void TLogFile::WriteDate()
+{
+    Write(Now("%d/%m/%Y"));
+}
+
+void TLogFile::WriteTime()
+{
+    Write(Now("%H:%M:%S") + " : ");
+}
+
+void TLogFile::WriteLine(const std::string& content)
+{
+    WriteTime();
+    Write(content + "\r\n");
+}
+
+void TLogFile::LogOutFrame(const std::string& frame)
+{
+    if (open_)
+        WriteLine("[OUT] " + HexBytes(frame));
+}
+
+void TLogFile::LogInFrame(const std::string& frame)
+{
+    if (open_)
+        WriteLine("[IN] " + HexBytes(frame));
+}
+
+void TLogFile::LogHandshake(bool incoming, bool ack)
+{
+    if (open_)
+        WriteLine(std::string(incoming ? "[IN] " : "[OUT] ") + (ack ? "ACK" : "NACK"));
+}
+
+void TLogFile::LogIntermediate()
+{
+    if (open_)
+        WriteLine(Tr("[IN] Intermediate Answer"));
+}
+
+void TLogFile::LogText(const std::string& text)
+{
+    if (open_)
+        WriteLine(text);
+}
+
+} // namespace kelt
