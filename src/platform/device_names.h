@@ -14,4 +14,8 @@ constexpr int kUsbPortOrdinal = 16;
 // which wins over the built-in mapping. Empty when no device can be named.
 std::string DevicePathForPort(int portOrdinal, const TUserStore* store = nullptr);
 
+// The last path, in sorted order (numbers in names compared as numbers), that
+// matches a glob pattern; empty when none does.
+std::string LastDeviceMatching(const std::string& pattern);
+
 } // namespace kelt

@@ -2,6 +2,7 @@
 // A serial or USB character device in raw mode, with time-outs on every read
 // and write and an abort that wakes a blocked call from another thread.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,9 +44,12 @@ public:
 
 private:
     bool DsrOff() const;
+    bool AbortPending() const;
 
-    int fd_ = -1;
-    int wake_ = -1;  // eventfd
+    // Changed only by Open and Close on the owner thread; atomic because the
+    // discards may come from another thread.
+    std::atomic<int> fd_{-1};
+    int wake_ = -1;  // eventfd, lives as long as the object
     bool serialLine_ = false;
 };
 

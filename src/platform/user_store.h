@@ -31,17 +31,26 @@ public:
 
     TStoreRead ReadInteger(const std::string& key, const std::string& name, int& value) const;
     std::optional<std::string> ReadString(const std::string& key, const std::string& name) const;
+    // Writing creates the key when it is missing; nothing reaches the file
+    // before Save. A name with '=' or a line break, or a value with a line
+    // break, is refused.
     bool WriteInteger(const std::string& key, const std::string& name, int value);
     bool WriteString(const std::string& key, const std::string& name, const std::string& value);
 
     const std::string& Path() const { return path_; }
 
 private:
+    struct Value {
+        std::string displayName;
+        std::string text;
+    };
     struct Section {
         std::string displayName;
-        std::map<std::string, std::string> values;
+        std::map<std::string, Value> values;  // by lower-case name
     };
     static std::string Normalize(const std::string& key);
+    const Value* Find(const std::string& key, const std::string& name) const;
+    Section* SectionFor(const std::string& key);
 
     std::string path_;
     std::map<std::string, Section> sections_;  // by normalized key

@@ -1,0 +1,313 @@
+#include "user_store.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelt {
+
+namespace {
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string WithoutLeadingBackslashes(const std::string& key)
+{
+    size_t start = key.find_first_not_of('\\');
+    return start == std::string::npos ? std::string() : key.substr(start);
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string Trimmed(const std::string& text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// A name must read back as itself: no '=', no line break, nothing that would
+// make its line look like a section or a comment, no blanks around it.
+bool ValidName(const std::string& name)
+{
+    if (name.find('=') != std::string::npos || HasLineBreak(name))
+        return false;
+    if (!name.empty() && (name.front() == '[' || name.front() == ';' || name.front() == '#'))
+        return false;
+    return Trimmed(name) == name;
+}
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return ".";
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text, bool& missing)
+{
+    missing = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return false;
+    }
+    text.clear();
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            text.append(chunk, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        ::close(fd);
+        return n == 0;
+    }
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string TUserStore::DefaultPath()
+{
+    std::string base;
+    // A relative XDG_CONFIG_HOME is invalid and ignored.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+        base = config;
+    else
+        base = HomeFolder() + "/.config";
+    return base + "/kelt/registry.ini";
+}
+
+TUserStore::TUserStore(std::string path) : path_(std::move(path)) {}
+
+std::string TUserStore::Normalize(const std::string& key)
+{
+    return LowerAscii(WithoutLeadingBackslashes(key));
+}
+
+bool TUserStore::ValidKey(const std::string& key)
+{
+    if (Normalize(key).empty())
+        return false;
+    return key.find_first_of(std::string("]\r\n\0", 4)) == std::string::npos;
+}
+
+bool TUserStore::Load()
+{
+    std::string text;
+    bool missing = false;
+    if (!ReadWholeFile(path_, text, missing)) {
+        if (!missing)
+            return false;
+        sections_.clear();
+        return true;
+    }
+
+    std::map<std::string, Section> loaded;
+    Section* current = nullptr;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+
+        size_t start = 0;
+        while (start < line.size() && IsBlank(line[start])) ++start;
+        line.erase(0, start);
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;
+
+        if (line.front() == '[') {
+            std::string header = Trimmed(line);
+            current = nullptr;
+            // A broken header: its values are skipped rather than given to
+            // the section above it.
+            if (header.size() < 2 || header.back() != ']')
+                continue;
+            std::string key = header.substr(1, header.size() - 2);
+            if (!ValidKey(key))
+                continue;
+            Section& section = loaded[Normalize(key)];
+            if (section.displayName.empty())
+                section.displayName = WithoutLeadingBackslashes(key);
+            current = &section;
+            continue;
+        }
+
+        size_t equals = line.find('=');
+        if (!current || equals == std::string::npos)
+            continue;
+        std::string name = Trimmed(line.substr(0, equals));
+        if (!ValidName(name))
+            continue;
+        current->values[LowerAscii(name)] = Value{name, line.substr(equals + 1)};
+    }
+    sections_ = std::move(loaded);
+    return true;
+}
+
+bool TUserStore::Save() const
+{
+    namespace fs = std::filesystem;
+    const fs::path target(path_);
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec))
+        return false;
+
+    std::string text;
+    for (const auto& [normalized, section] : sections_) {
+        if (!text.empty())
+            text += '\n';
+        text += '[' + section.displayName + "]\n";
+        for (const auto& [lower, value] : section.values)
+            text += value.displayName + '=' + value.text + '\n';
+    }
+
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    // Keep the permissions a user gave the old file.
+    struct stat old{};
+    if (::stat(path_.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(temporary.c_str(), path_.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the data is already safe either way.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool TUserStore::KeyExists(const std::string& key) const
+{
+    return ValidKey(key) && sections_.count(Normalize(key)) != 0;
+}
+
+bool TUserStore::CreateKey(const std::string& key)
+{
+    return SectionFor(key) != nullptr;
+}
+
+TUserStore::Section* TUserStore::SectionFor(const std::string& key)
+{
+    if (!ValidKey(key))
+        return nullptr;
+    Section& section = sections_[Normalize(key)];
+    if (section.displayName.empty())
+        section.displayName = WithoutLeadingBackslashes(key);
+    return &section;
+}
+
+const TUserStore::Value* TUserStore::Find(const std::string& key, const std::string& name) const
+{
+    if (!ValidKey(key))
+        return nullptr;
+    auto section = sections_.find(Normalize(key));
+    if (section == sections_.end())
+        return nullptr;
+    auto value = section->second.values.find(LowerAscii(name));
+    return value == section->second.values.end() ? nullptr : &value->second;
+}
+
+TStoreRead TUserStore::ReadInteger(const std::string& key, const std::string& name, int& value) const
+{
+    const Value* found = Find(key, name);
+    if (!found)
+        return TStoreRead::Missing;
+    std::string text = Trimmed(found->text);
+    int parsed = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    auto [end, error] = std::from_chars(first, last, parsed);
+    if (text.empty() || error != std::errc() || end != last)
+        return TStoreRead::NotInteger;
+    value = parsed;
+    return TStoreRead::Ok;
+}
+
+std::optional<std::string> TUserStore::ReadString(const std::string& key, const std::string& name) const
+{
+    const Value* found = Find(key, name);
+    if (!found)
+        return std::nullopt;
+    return found->text;
+}
+
+bool TUserStore::WriteInteger(const std::string& key, const std::string& name, int value)
+{
+    return WriteString(key, name, std::to_string(value));
+}
+
+bool TUserStore::WriteString(const std::string& key, const std::string& name, const std::string& value)
+{
+    if (!ValidName(name) || HasLineBreak(value))
+        return false;
+    Section* section = SectionFor(key);
+    if (!section)
+        return false;
+    Value& stored = section->values[LowerAscii(name)];
+    if (stored.displayName.empty())
+        stored.displayName = name;
+    stored.text = value;
+    return true;
+}
+
+} // namespace kelt

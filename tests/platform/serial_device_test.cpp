@@ -1,0 +1,412 @@
+#include "platform/serial_device.h"
+
+#include "scratch_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kelt {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The printer's side of a pseudo-terminal: the device under test opens the slave.
+class PtyPeer {
+public:
+    PtyPeer()
+    {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            return;
+        ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+        if (const char* name = ::ptsname(master_))
+            slave_ = name;
+    }
+    ~PtyPeer() { CloseMaster(); }
+    PtyPeer(const PtyPeer&) = delete;
+    PtyPeer& operator=(const PtyPeer&) = delete;
+
+    bool Ready() const { return master_ >= 0 && !slave_.empty(); }
+    const std::string& SlavePath() const { return slave_; }
+    int Master() const { return master_; }
+
+    void CloseMaster()
+    {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
+
+    bool Send(const std::string& bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    // Collects up to `wanted` bytes, giving up after `patience` without any.
+    std::string Receive(size_t wanted, std::chrono::milliseconds patience = 2000ms)
+    {
+        std::string got;
+        char chunk[4096];
+        while (got.size() < wanted) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(patience.count())) <= 0)
+                break;
+            ssize_t n = ::read(master_, chunk, std::min(sizeof chunk, wanted - got.size()));
+            if (n <= 0)
+                break;
+            got.append(chunk, static_cast<size_t>(n));
+        }
+        return got;
+    }
+
+    termios LineSettings() const
+    {
+        termios t{};
+        ::tcgetattr(master_, &t);  // on a master this reads the slave's settings
+        return t;
+    }
+
+private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+class SerialDeviceOnPty : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Ready());
+        ASSERT_EQ(device.Open(peer.SlavePath(), true, 9600), TDeviceOpenResult::Ok);
+    }
+
+    // Reads until `wanted` bytes are in or a read ends without data.
+    std::string ReadUpTo(size_t wanted, int timeoutMs = 2000)
+    {
+        std::string got;
+        uint8_t buffer[512];
+        while (got.size() < wanted) {
+            size_t count = 0;
+            if (device.Read(buffer, sizeof buffer, timeoutMs, count) != TReadResult::Data)
+                break;
+            got.append(reinterpret_cast<const char*>(buffer), count);
+        }
+        return got;
+    }
+
+    bool WriteText(const std::string& text, int timeoutMs = 2000)
+    {
+        return device.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size(), timeoutMs);
+    }
+
+    PtyPeer peer;
+    TSerialDevice device;
+};
+
+std::string EveryByteValue()
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    return all;
+}
+
+TEST_F(SerialDeviceOnPty, ReadReturnsWhatHasArrivedWhileThePeerKeepsTalking)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<bool> peerFinished{false};
+    std::thread talker([&] {
+        // Bounded: a reader that waited for silence would see this end.
+        for (int i = 0; i < 400 && !stop; ++i) {
+            peer.Send("A");
+            std::this_thread::sleep_for(5ms);
+        }
+        peerFinished = true;
+    });
+
+    uint8_t buffer[4096];
+    size_t count = 0;
+    TReadResult result = device.Read(buffer, sizeof buffer, 10000, count);
+    bool talkerStillRunning = !peerFinished;
+    stop = true;
+    talker.join();
+
+    EXPECT_EQ(result, TReadResult::Data);
+    EXPECT_GE(count, 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), std::string(count, 'A'));
+    EXPECT_TRUE(talkerStillRunning) << "the read waited for the line to fall silent";
+}
+
+TEST_F(SerialDeviceOnPty, ReadTimesOutWhenNothingArrives)
+{
+    uint8_t buffer[16];
+    size_t count = 99;
+    EXPECT_EQ(device.Read(buffer, sizeof buffer, 30, count), TReadResult::TimedOut);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(SerialDeviceOnPty, EveryByteValuePassesUnchangedBothWays)
+{
+    const std::string all = EveryByteValue();
+
+    ASSERT_TRUE(peer.Send(all));
+    EXPECT_EQ(ReadUpTo(all.size()), all);
+    // Nothing echoed back to the printer.
+    EXPECT_EQ(peer.Receive(1, 50ms), "");
+
+    ASSERT_TRUE(WriteText(all));
+    device.DrainOutput(1000);
+    EXPECT_EQ(peer.Receive(all.size()), all);
+}
+
+TEST_F(SerialDeviceOnPty, LongWriteCompletesAcrossShortWrites)
+{
+    std::string frame(200000, '\0');
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<char>(i * 7 + i / 251);
+
+    std::string received;
+    std::thread reader([&] { received = peer.Receive(frame.size()); });
+    bool written = WriteText(frame, 20000);
+    reader.join();
+
+    EXPECT_TRUE(written);
+    EXPECT_EQ(received.size(), frame.size());
+    EXPECT_TRUE(received == frame);
+}
+
+TEST_F(SerialDeviceOnPty, WriteFailsWhenThePeerNeverTakesTheBytes)
+{
+    std::string flood(4 * 1024 * 1024, 'x');
+    EXPECT_FALSE(WriteText(flood, 100));
+}
+
+TEST_F(SerialDeviceOnPty, AbortWakesABlockedWrite)
+{
+    std::string flood(4 * 1024 * 1024, 'x');
+    std::atomic<bool> result{true};
+    std::thread writer([&] { result = WriteText(flood, 60000); });
+    std::this_thread::sleep_for(50ms);
+    device.Abort();
+    writer.join();
+    EXPECT_FALSE(result);
+}
+
+TEST_F(SerialDeviceOnPty, AbortWakesABlockedReadAndStaysUntilCleared)
+{
+    std::atomic<TReadResult> first{TReadResult::Data};
+    std::thread reader([&] {
+        uint8_t buffer[16];
+        size_t count = 0;
+        first = device.Read(buffer, sizeof buffer, 60000, count);
+    });
+    std::this_thread::sleep_for(50ms);
+    device.Abort();
+    reader.join();
+    EXPECT_EQ(first.load(), TReadResult::Aborted);
+
+    uint8_t buffer[16];
+    size_t count = 0;
+    ASSERT_TRUE(peer.Send("Z"));
+    EXPECT_EQ(device.Read(buffer, sizeof buffer, 1000, count), TReadResult::Aborted)
+        << "the wake-up must stay pending until the reader clears it";
+    EXPECT_FALSE(WriteText("q"));
+
+    device.ClearAbort();
+    ASSERT_EQ(device.Read(buffer, sizeof buffer, 2000, count), TReadResult::Data);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "Z");
+    EXPECT_TRUE(WriteText("q"));
+}
+
+TEST_F(SerialDeviceOnPty, ReopeningStartsWithoutTheOldAbort)
+{
+    device.Abort();
+    device.Close();
+    ASSERT_EQ(device.Open(peer.SlavePath(), true, 9600), TDeviceOpenResult::Ok);
+    ASSERT_TRUE(peer.Send("k"));
+    EXPECT_EQ(ReadUpTo(1), "k");
+}
+
+TEST_F(SerialDeviceOnPty, DiscardInputDropsWhatHasArrived)
+{
+    ASSERT_TRUE(peer.Send("stale answer"));
+    // Let the bytes cross the pseudo-terminal before they are dropped.
+    std::this_thread::sleep_for(100ms);
+    device.DiscardInput();
+
+    uint8_t buffer[64];
+    size_t count = 0;
+    EXPECT_EQ(device.Read(buffer, sizeof buffer, 50, count), TReadResult::TimedOut);
+    ASSERT_TRUE(peer.Send("fresh"));
+    EXPECT_EQ(ReadUpTo(5), "fresh");
+}
+
+TEST_F(SerialDeviceOnPty, PeerHangingUpFailsReadsAndWritesAtOnce)
+{
+    peer.CloseMaster();
+    uint8_t buffer[16];
+    size_t count = 0;
+    // Each read must end by itself, not spin until its time-out or forever.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(device.Read(buffer, sizeof buffer, 60000, count), TReadResult::Failed);
+    EXPECT_FALSE(WriteText("x", 60000));
+}
+
+TEST_F(SerialDeviceOnPty, CloseIsIdempotentAndEndsReads)
+{
+    device.Close();
+    device.Close();
+    EXPECT_FALSE(device.IsOpen());
+    uint8_t buffer[4];
+    size_t count = 0;
+    EXPECT_EQ(device.Read(buffer, sizeof buffer, 10, count), TReadResult::Failed);
+    EXPECT_FALSE(WriteText("x"));
+}
+
+TEST_F(SerialDeviceOnPty, CloseAndReopenRepeatedlyReleasesTheDevice)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(WriteText(std::string(1, static_cast<char>('a' + round))));
+        EXPECT_EQ(peer.Receive(1), std::string(1, static_cast<char>('a' + round)));
+        device.Close();
+
+        // Another program can take the port now.
+        int other = ::open(peer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ::close(other);
+
+        ASSERT_EQ(device.Open(peer.SlavePath(), round % 2 == 0, 9600), TDeviceOpenResult::Ok);
+    }
+}
+
+TEST_F(SerialDeviceOnPty, PortHeldByAnotherProgramIsInUse)
+{
+    device.Close();
+    int holder = ::open(peer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    TSerialDevice second;
+    EXPECT_EQ(second.Open(peer.SlavePath(), true, 9600), TDeviceOpenResult::InUse);
+    EXPECT_FALSE(second.IsOpen());
+
+    ::close(holder);
+    EXPECT_EQ(second.Open(peer.SlavePath(), true, 9600), TDeviceOpenResult::Ok);
+}
+
+TEST_F(SerialDeviceOnPty, SecondDeviceOnTheSamePortIsInUse)
+{
+    TSerialDevice second;
+    EXPECT_EQ(second.Open(peer.SlavePath(), true, 9600), TDeviceOpenResult::InUse);
+}
+
+TEST(SerialDevice, UsbDeviceGetsRawModeButNoLineSettings)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ready());
+    termios before = peer.LineSettings();
+    cfsetispeed(&before, B4800);
+    cfsetospeed(&before, B4800);
+    ASSERT_EQ(::tcsetattr(peer.Master(), TCSANOW, &before), 0);
+
+    TSerialDevice device;
+    ASSERT_EQ(device.Open(peer.SlavePath(), false, 115200), TDeviceOpenResult::Ok);
+    termios t = peer.LineSettings();
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B4800));
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+}
+
+struct BaudCase {
+    int ordinal;
+    int bitsPerSecond;
+    speed_t speed;
+};
+
+class SerialLineSettings : public ::testing::TestWithParam<BaudCase> {};
+
+TEST_P(SerialLineSettings, OpenPutsTheLineInRaw8N1AtTheSpeed)
+{
+    const BaudCase& c = GetParam();
+    EXPECT_EQ(BitsPerSecondFor(c.ordinal), c.bitsPerSecond);
+
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ready());
+    termios dirty = peer.LineSettings();
+    dirty.c_cflag |= PARENB | CSTOPB | CRTSCTS;
+    dirty.c_iflag |= IXON | IXOFF | ICRNL;
+    dirty.c_lflag |= ICANON | ECHO;
+    ASSERT_EQ(::tcsetattr(peer.Master(), TCSANOW, &dirty), 0);
+
+    TSerialDevice device;
+    ASSERT_EQ(device.Open(peer.SlavePath(), true, BitsPerSecondFor(c.ordinal)), TDeviceOpenResult::Ok);
+    termios t = peer.LineSettings();
+    EXPECT_EQ(cfgetospeed(&t), c.speed);
+    EXPECT_EQ(cfgetispeed(&t), c.speed);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & (PARENB | CSTOPB | CRTSCTS));
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_TRUE(t.c_cflag & CREAD);
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | ICRNL));
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
+    EXPECT_EQ(t.c_cc[VMIN], 0);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BaudRates, SerialLineSettings, ::testing::Values(
+    BaudCase{0, 1200, B1200},
+    BaudCase{1, 2400, B2400},
+    BaudCase{2, 4800, B4800},
+    BaudCase{3, 9600, B9600},
+    BaudCase{4, 19200, B19200},
+    BaudCase{5, 38400, B38400},
+    BaudCase{6, 57600, B57600},
+    BaudCase{7, 115200, B115200},
+    BaudCase{8, 19200, B19200},
+    BaudCase{-1, 19200, B19200},
+    BaudCase{99, 19200, B19200}));
+
+class MissingDevice : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MissingDevice, IsNotFound)
+{
+    test::TempFolder folder;
+    std::ofstream(folder / "plain") << "not a device";
+    std::string path = GetParam();
+    if (path.rfind("@/", 0) == 0)
+        path = folder / path.substr(2);
+
+    TSerialDevice device;
+    EXPECT_EQ(device.Open(path, true, 9600), TDeviceOpenResult::NotFound);
+    EXPECT_FALSE(device.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MissingDevice, ::testing::Values(
+    std::string(""),
+    std::string("@/ttyS99"),
+    std::string("@/plain/ttyS0")));
+
+} // namespace
+} // namespace kelt
