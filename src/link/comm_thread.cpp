@@ -12,7 +12,7 @@ namespace kelt {
 
 TCommThread::TCommThread(std::unique_ptr<TSerialDevice> device, TWindowHandle window,
                          TBaudRate baudRate)
-    : device_(std::move(device)), window_(std::move(window)), baudRate_(baudRate)
+    : device_(std::move(device)), window_(std::move(window)), baudRate_(baudRate), parser_(*this)
 {
     ResetInternalState();
 }
@@ -177,7 +177,7 @@ bool TCommThread::SendFrame()
         return false;
     SetWriteFrame(std::string(reinterpret_cast<const char*>(transmit_.data()), length));
     NotifyStatus(WM_FP_WRITE);
-    sentSequence_ = length > 1 ? transmit_[1] : 0;
+    parser_.SetSentSequence(length > 1 ? transmit_[1] : 0);
     return true;
 }
 
@@ -191,6 +191,11 @@ bool TCommThread::WriteHandshake(uint8_t byte)
     return WriteComm(&byte, 1);
 }
 
+void TCommThread::Notify(uint32_t message)
+{
+    NotifyStatus(message);
+}
+
 bool TCommThread::WaitAnswer()
 {
     const int readMs = LinkTimeouts().readMs;
@@ -202,12 +207,17 @@ bool TCommThread::WaitAnswer()
                                            receive_.size() - receiveFill_, readMs, count);
         if (result != TReadResult::Data || count == 0)
             return false;
+        const size_t from = receiveFill_;
         receiveFill_ += count;
 
-        if (ParseInputFrame(count) == ParseResult::Finished) {
-            PrepareReadFrame(frameStart_, frameEnd_);
+        if (parser_.Parse(receive_.data(), from, count) == TAnswerParser::Result::Finished) {
+            {
+                std::lock_guard lock(lock_);
+                answerFields_ = parser_.Fields();
+            }
+            PrepareReadFrame(parser_.FrameStart(), parser_.FrameEnd());
             NotifyStatus(WM_FP_READ);
-            if (ackWritten_)
+            if (parser_.AckWritten())
                 NotifyStatus(WM_FP_ACK_SENT);
             return true;
         }
@@ -215,23 +225,21 @@ bool TCommThread::WaitAnswer()
         // Between frames nothing received so far is needed any more. Inside a
         // frame the bytes from its STX on must stay where they are, even when an
         // intermediate answer completed earlier in this read.
-        if (state_ == ParseState::Idle || state_ == ParseState::Acknowledged) {
+        if (parser_.BetweenFrames())
             receiveFill_ = 0;
-            parsePosition_ = 0;
-        }
     }
 }
 
 // The buffer is full in the middle of a frame: move the frame to the front.
 bool TCommThread::MakeRoom()
 {
-    if (frameStart_ == 0)
+    const size_t start = parser_.FrameStart();
+    if (start == 0)
         return false;  // a single frame longer than the buffer
-    const size_t kept = receiveFill_ - frameStart_;
-    std::memmove(receive_.data(), receive_.data() + frameStart_, kept);
-    parsePosition_ -= frameStart_;
+    const size_t kept = receiveFill_ - start;
+    std::memmove(receive_.data(), receive_.data() + start, kept);
     receiveFill_ = kept;
-    frameStart_ = 0;
+    parser_.FrameMovedToFront();
     return true;
 }
 
@@ -240,142 +248,10 @@ void TCommThread::PrepareReadFrame(size_t from, size_t to)
     SetReadFrame(std::string(reinterpret_cast<const char*>(receive_.data()) + from, to - from));
 }
 
-void TCommThread::AppendCurrentField()
-{
-    std::lock_guard lock(lock_);
-    answerFields_.push_back(currentField_);
-}
-
-void TCommThread::StartFrame(size_t position)
-{
-    runningSum_ = STX;
-    {
-        std::lock_guard lock(lock_);
-        answerFields_.clear();
-    }
-    currentField_.clear();
-    frameStart_ = position;
-}
-
-TCommThread::ParseResult TCommThread::ParseInputFrame(size_t count)
-{
-    const size_t end = parsePosition_ + count;
-    for (size_t i = parsePosition_; i < end; ++i) {
-        const uint8_t byte = receive_[i];
-        switch (state_) {
-        case ParseState::Idle:
-            if (byte == ACK) {
-                NotifyStatus(WM_FP_ACK);
-                state_ = ParseState::Acknowledged;
-            } else if (byte == NAK) {
-                NotifyStatus(WM_FP_NACK);
-            } else if (byte == DC2) {
-                NotifyStatus(WM_FP_INTERMEDIATE);
-            } else if (byte == STX) {
-                StartFrame(i);
-                state_ = ParseState::Sequence;
-            }
-            break;
-        case ParseState::Acknowledged:
-            if (byte == STX) {
-                StartFrame(i);
-                state_ = ParseState::Sequence;
-            } else if (byte == DC2) {
-                NotifyStatus(WM_FP_INTERMEDIATE);
-            }
-            break;
-        case ParseState::Sequence:
-            receivedSequence_ = byte;
-            runningSum_ = static_cast<uint16_t>(runningSum_ + byte);
-            state_ = ParseState::Data;
-            break;
-        case ParseState::Data:
-            runningSum_ = static_cast<uint16_t>(runningSum_ + byte);
-            if (byte == ESC) {
-                state_ = ParseState::Escaped;
-            } else if (byte == FS) {
-                AppendCurrentField();
-                currentField_.clear();
-            } else if (byte == ETX) {
-                state_ = ParseState::Checksum1;
-            } else {
-                currentField_.push_back(static_cast<char>(byte));
-            }
-            break;
-        case ParseState::Escaped:
-            currentField_.push_back(static_cast<char>(byte));
-            runningSum_ = static_cast<uint16_t>(runningSum_ + byte);
-            state_ = ParseState::Data;
-            break;
-        case ParseState::Checksum1:
-            AppendCurrentField();
-            checksumText_.assign(1, static_cast<char>(byte));
-            state_ = ParseState::Checksum2;
-            break;
-        case ParseState::Checksum2:
-            checksumText_.push_back(static_cast<char>(byte));
-            state_ = ParseState::Checksum3;
-            break;
-        case ParseState::Checksum3:
-            checksumText_.push_back(static_cast<char>(byte));
-            state_ = ParseState::Checksum4;
-            break;
-        case ParseState::Checksum4:
-            checksumText_.push_back(static_cast<char>(byte));
-            switch (JudgeFrame(i)) {
-            case Verdict::Final:
-                return ParseResult::Finished;
-            case Verdict::Refused:
-                return ParseResult::Continue;  // the rest of this read is dropped
-            case Verdict::Skipped:
-                break;
-            }
-            break;
-        }
-    }
-    parsePosition_ = end;
-    return ParseResult::Continue;
-}
-
-// position is the last checksum digit of the frame.
-TCommThread::Verdict TCommThread::JudgeFrame(size_t position)
-{
-    if (ParseChecksumDigits(checksumText_) != runningSum_) {
-        // The printer repeats a frame we NAKed, so the rest of this read is stale.
-        if (WriteHandshake(NAK))
-            NotifyStatus(WM_FP_NACK_SENT);
-        state_ = ParseState::Acknowledged;
-        return Verdict::Refused;
-    }
-    if (receivedSequence_ == kIntermediateSequence) {
-        state_ = ParseState::Acknowledged;
-        NotifyStatus(WM_FP_INTERMEDIATE);
-        return Verdict::Skipped;
-    }
-    if (receivedSequence_ == sentSequence_) {
-        ackWritten_ = WriteHandshake(ACK);
-        state_ = ParseState::Idle;
-        frameEnd_ = position + 1;
-        return Verdict::Final;
-    }
-    // A stale or foreign answer: acknowledge it and keep waiting for ours.
-    WriteHandshake(ACK);
-    state_ = ParseState::Idle;
-    return Verdict::Skipped;
-}
-
 void TCommThread::ResetInternalState()
 {
     receiveFill_ = 0;
-    parsePosition_ = 0;
-    frameStart_ = 0;
-    frameEnd_ = 0;
-    runningSum_ = 0;
-    receivedSequence_ = 0;
-    state_ = ParseState::Idle;
-    currentField_.clear();
-    checksumText_.clear();
-    ackWritten_ = false;
+    parser_.Reset();
 }
 
 } // namespace kelt

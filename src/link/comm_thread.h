@@ -12,13 +12,14 @@
 #include <string>
 #include <thread>
 
+#include "answer_parser.h"
 #include "link_types.h"
 #include "platform/message_queue.h"
 #include "platform/serial_device.h"
 
 namespace kelt {
 
-class TCommThread {
+class TCommThread : private TAnswerParser::Listener {
 public:
     // Takes the open device; the thread closes it when it ends.
     TCommThread(std::unique_ptr<TSerialDevice> device, TWindowHandle window, TBaudRate baudRate);
@@ -47,30 +48,18 @@ public:
     TSerialDevice& Device() { return *device_; }
 
 private:
-    enum class ParseState : uint8_t {
-        Idle, Acknowledged, Sequence, Data, Escaped,
-        Checksum1, Checksum2, Checksum3, Checksum4
-    };
-    enum class ParseResult { Continue, Finished };
-    // Final: our answer, acknowledged. Refused: bad checksum, NAK written.
-    // Skipped: an intermediate or foreign answer; parsing goes on.
-    enum class Verdict { Final, Refused, Skipped };
-
     void Execute();
     void RunCycle();
     bool SendFrame();
     bool WaitAnswer();
-    ParseResult ParseInputFrame(size_t count);
-    Verdict JudgeFrame(size_t position);
-    void StartFrame(size_t position);
     bool WriteComm(const uint8_t* bytes, size_t count);
-    bool WriteHandshake(uint8_t byte);
+    bool WriteHandshake(uint8_t byte) override;
+    void Notify(uint32_t message) override;
     bool MakeRoom();
     void ResetInternalState();
     void SetWriteFrame(const std::string& frame);
     void SetReadFrame(const std::string& frame);
     void PrepareReadFrame(size_t from, size_t to);
-    void AppendCurrentField();
     void NotifyStatus(uint32_t message);
 
     std::unique_ptr<TSerialDevice> device_;
@@ -93,19 +82,10 @@ private:
     std::string readFrame_;
     std::string writeFrame_;
 
-    // Parser: touched only by the comm thread.
+    // Touched only by the comm thread.
     std::array<uint8_t, 8192> receive_{};
     size_t receiveFill_ = 0;
-    size_t frameStart_ = 0;
-    size_t parsePosition_ = 0;
-    size_t frameEnd_ = 0;
-    ParseState state_ = ParseState::Idle;
-    std::string currentField_;
-    std::string checksumText_;
-    uint16_t runningSum_ = 0;
-    uint8_t receivedSequence_ = 0;
-    uint8_t sentSequence_ = 0;
-    bool ackWritten_ = false;
+    TAnswerParser parser_;
 };
 
 } // namespace kelt
