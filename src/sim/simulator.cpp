@@ -1,0 +1,426 @@
+#include "simulator.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "line_speed.h"
+#include "link/frame_format.h"
+
+namespace kelt {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a write may wait for a host that does not read before the rest of
+// it is dropped, as on a line with nobody at the other end.
+constexpr int kStalledWriteMs = 1000;
+// Pause after a forced hang-up of the slave, so a line that stays hung up
+// is not polled in a busy loop.
+constexpr std::chrono::milliseconds kHangUpPause{50};
+
+timespec ToTimespec(std::chrono::nanoseconds d)
+{
+    if (d.count() < 0)
+        d = std::chrono::nanoseconds(0);
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(d.count() / 1000000000);
+    ts.tv_nsec = static_cast<long>(d.count() % 1000000000);
+    return ts;
+}
+
+} // namespace
+
+TSimulator::TSimulator(TSimOptions options)
+    : options_(std::move(options)),
+      baud_(options_.baud),
+      pace_(options_.pace),
+      printerStatus_(options_.printerStatus),
+      fiscalStatus_(options_.fiscalStatus),
+      workTime_(options_.workTime),
+      record_(options_.keepTraffic)
+{
+}
+
+TSimulator::~TSimulator()
+{
+    Stop();
+}
+
+bool TSimulator::Start()
+{
+    if (Running()) {
+        lastError_ = "the emulator is already running";
+        return false;
+    }
+    auto speed = SpeedCode(baud_);
+    if (!speed) {
+        lastError_ = "unsupported line speed " + std::to_string(baud_.load());
+        return false;
+    }
+    wake_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake_.Valid()) {
+        lastError_ = std::string("eventfd: ") + std::strerror(errno);
+        return false;
+    }
+    if (!pty_.Open(*speed, lastError_))
+        return false;
+    if (!options_.linkPath.empty() && !link_.Make(options_.linkPath, pty_.SlavePath(), lastError_)) {
+        pty_.Close();
+        return false;
+    }
+    for (const auto& fault : options_.faults)
+        faults_.Arm(fault);
+    parser_.Reset();
+    awaitingHandshake_.clear();
+    previousSequence_ = -1;
+    stopping_ = false;
+    try {
+        thread_ = std::thread(&TSimulator::Run, this);
+    } catch (const std::system_error& e) {
+        lastError_ = std::string("cannot start the emulator thread: ") + e.what();
+        link_.Remove();
+        pty_.Close();
+        return false;
+    }
+    return true;
+}
+
+void TSimulator::Stop()
+{
+    if (thread_.joinable()) {
+        stopping_ = true;
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake_.Get(), &one, sizeof one);
+        thread_.join();
+    }
+    link_.Remove();
+    pty_.Close();
+    wake_.Reset();
+}
+
+bool TSimulator::SetBaud(int baud)
+{
+    if (!SpeedCode(baud))
+        return false;
+    baud_ = baud;
+    return true;
+}
+
+void TSimulator::ForceReturnCode(uint16_t code, int commands)
+{
+    std::lock_guard guard(settingsLock_);
+    forcedCode_ = code;
+    forcedCommands_ = commands;
+}
+
+void TSimulator::ClearForcedReturnCode()
+{
+    std::lock_guard guard(settingsLock_);
+    forcedCode_.reset();
+}
+
+void TSimulator::SetWorkTime(std::optional<TWorkTime> work)
+{
+    std::lock_guard guard(settingsLock_);
+    workTime_ = work;
+}
+
+void TSimulator::SetCommandWorkTime(uint16_t code, std::optional<TWorkTime> work)
+{
+    std::lock_guard guard(settingsLock_);
+    if (work)
+        commandWork_[code] = *work;
+    else
+        commandWork_.erase(code);
+}
+
+void TSimulator::InjectFault(const TSimFault& fault)
+{
+    faults_.Arm(fault);
+}
+
+bool TSimulator::InjectFaults(const std::string& text)
+{
+    auto faults = ParseFaults(text, lastError_);
+    if (!faults)
+        return false;
+    for (const auto& fault : *faults)
+        faults_.Arm(fault);
+    return true;
+}
+
+void TSimulator::ClearFaults()
+{
+    faults_.Clear();
+}
+
+void TSimulator::ClearFault(TFaultKind kind)
+{
+    faults_.Clear(kind);
+}
+
+// ---- the emulator thread ----
+
+void TSimulator::Run()
+{
+    char buffer[4096];
+    while (!StopRequested()) {
+        pollfd fds[2] = {{pty_.Master(), POLLIN, 0}, {wake_.Get(), POLLIN, 0}};
+        int ready = ::poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents != 0)
+            break;
+        if (fds[0].revents & POLLIN) {
+            ssize_t n = ::read(pty_.Master(), buffer, sizeof buffer);
+            if (n > 0)
+                OnBytes(buffer, static_cast<size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                OnHangUp();
+        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            OnHangUp();
+        }
+    }
+}
+
+void TSimulator::OnHangUp()
+{
+    // Only a hang-up forced on the slave (a controlling terminal going away)
+    // gets here, since the emulator holds a slave of its own: take a new one.
+    pty_.ReopenSlave();
+    parser_.Reset();
+    Sleep(kHangUpPause);
+}
+
+bool TSimulator::HostSpeedMatches() const
+{
+    auto host = pty_.HostSpeed();
+    auto own = SpeedCode(baud_);
+    return host && own && *host == *own;
+}
+
+void TSimulator::OnBytes(const char* bytes, size_t count)
+{
+    record_.AddReceived(bytes, count);
+    // At another speed a printer reads only noise; it answers nothing.
+    if (!HostSpeedMatches()) {
+        parser_.Reset();
+        return;
+    }
+    for (size_t i = 0; i < count && !StopRequested(); ++i) {
+        switch (parser_.Feed(static_cast<uint8_t>(bytes[i]))) {
+        case TCommandParser::TEvent::None:
+            break;
+        case TCommandParser::TEvent::Ack:
+            record_.AddAck();
+            if (!awaitingHandshake_.empty())
+                awaitingHandshake_.pop_front();
+            break;
+        case TCommandParser::TEvent::Nak:
+            record_.AddNak();
+            // The answer arrived damaged: the printer sends it again.
+            if (!awaitingHandshake_.empty())
+                Send(awaitingHandshake_.front());
+            break;
+        case TCommandParser::TEvent::Frame:
+            OnFrame(parser_.Frame());
+            break;
+        }
+    }
+}
+
+void TSimulator::OnFrame(const TReceivedFrame& frame)
+{
+    // A new frame means the host has moved on from any earlier answer.
+    awaitingHandshake_.clear();
+    chunkBytes_ = 0;
+    chunkGapMs_ = 0;
+    record_.AddFrame(frame);
+    if (!frame.checksumOk) {
+        Send(std::string(1, static_cast<char>(NAK)));
+        return;
+    }
+    auto command = DecodeCommand(frame);
+    if (!command)
+        return;   // a sequence number no host uses for commands
+    if (HandleCommand(*command))
+        record_.AddCommandHandled();
+}
+
+bool TSimulator::HandleCommand(const TSimCommand& command)
+{
+    TCommandFaults faults = faults_.TakeForCommand();
+    uint8_t staleSequence = StaleSequence(command, previousSequence_);
+    previousSequence_ = command.sequence;
+    chunkBytes_ = faults.chunkBytes;
+    chunkGapMs_ = faults.chunkGapMs;
+
+    if (faults.nak)
+        return Send(std::string(1, static_cast<char>(NAK)));
+    if (faults.silent)
+        return true;
+    if (!Send(std::string(1, static_cast<char>(ACK))))
+        return false;
+    if (faults.ackSilent)
+        return true;
+
+    TSimAnswer answer = Answer(command);
+    std::optional<TWorkTime> work = faults.work;
+    if (!work)
+        work = answer.work;
+    if (!work)
+        work = ConfiguredWork(command.code);
+    if (work && !Work(command, *work))
+        return false;
+
+    std::string frame = BuildAnswerFrame(command, command.sequence, Status(), answer.returnCode, answer.data);
+    if (faults.stale) {
+        std::string stale = BuildAnswerFrame(command, staleSequence, Status(), answer.returnCode, answer.data);
+        if (!Send(stale))
+            return false;
+        awaitingHandshake_.push_back(stale);
+    }
+    if (!Send(faults.badChecksum ? WithBadChecksum(frame) : frame))
+        return false;
+    awaitingHandshake_.push_back(frame);
+    return true;
+}
+
+TSimAnswer TSimulator::Answer(const TSimCommand& command)
+{
+    {
+        std::lock_guard guard(settingsLock_);
+        if (forcedCode_) {
+            TSimAnswer refused;
+            refused.returnCode = *forcedCode_;
+            if (forcedCommands_ != kUntilCleared && --forcedCommands_ <= 0)
+                forcedCode_.reset();
+            return refused;
+        }
+    }
+    return commands_.Dispatch(command);
+}
+
+std::optional<TWorkTime> TSimulator::ConfiguredWork(uint16_t code)
+{
+    std::lock_guard guard(settingsLock_);
+    auto it = commandWork_.find(code);
+    if (it != commandWork_.end())
+        return it->second;
+    return workTime_;
+}
+
+TStatusWords TSimulator::Status() const
+{
+    return {printerStatus_.load(), fiscalStatus_.load()};
+}
+
+bool TSimulator::Work(const TSimCommand& command, const TWorkTime& work)
+{
+    const auto start = Clock::now();
+    const auto every = std::chrono::milliseconds(work.everyMs);
+    const auto total = std::chrono::milliseconds(work.totalMs);
+    if (work.everyMs > 0) {
+        for (auto at = std::chrono::milliseconds(0); at < total; at += every) {
+            if (!Sleep(start + at - Clock::now()))
+                return false;
+            std::string keepAlive = work.keepAlive == TKeepAlive::Dc2
+                ? std::string(1, static_cast<char>(DC2))
+                : BuildAnswerFrame(command, kIntermediateSequence, Status(), kReturnOk, {});
+            if (!Send(keepAlive))
+                return false;
+        }
+    }
+    return Sleep(start + total - Clock::now());
+}
+
+// ---- writing ----
+
+bool TSimulator::Send(const std::string& bytes)
+{
+    if (chunkBytes_ <= 0)
+        return Write(bytes.data(), bytes.size());
+    const size_t piece = static_cast<size_t>(chunkBytes_);
+    for (size_t offset = 0; offset < bytes.size(); offset += piece) {
+        if (offset > 0 && !Sleep(std::chrono::milliseconds(chunkGapMs_)))
+            return false;
+        if (!Write(bytes.data() + offset, std::min(piece, bytes.size() - offset)))
+            return false;
+    }
+    return true;
+}
+
+bool TSimulator::Write(const char* bytes, size_t count)
+{
+    return pace_ ? WritePaced(bytes, count) : WriteAll(bytes, count);
+}
+
+bool TSimulator::WritePaced(const char* bytes, size_t count)
+{
+    // Ten bits per byte: start, eight data bits, stop.
+    const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud_);
+    const auto start = Clock::now();
+    size_t sent = 0;
+    while (sent < count) {
+        size_t due = static_cast<size_t>((Clock::now() - start) / byteTime) + 1;
+        due = std::min(std::max(due, sent + 1), count);
+        if (!WriteAll(bytes + sent, due - sent))
+            return false;
+        sent = due;
+        if (sent < count && !Sleep(start + byteTime * static_cast<long>(sent) - Clock::now()))
+            return false;
+    }
+    // The last byte is on the wire only after its own time.
+    return Sleep(start + byteTime * static_cast<long>(count) - Clock::now());
+}
+
+bool TSimulator::WriteAll(const char* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t n = ::write(pty_.Master(), bytes, count);
+        if (n > 0) {
+            record_.AddSent(bytes, static_cast<size_t>(n));
+            bytes += n;
+            count -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return !StopRequested();   // a line error loses the bytes, as on a wire
+        pollfd fds[2] = {{pty_.Master(), POLLOUT, 0}, {wake_.Get(), POLLIN, 0}};
+        int ready = ::poll(fds, 2, kStalledWriteMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready > 0 && fds[1].revents != 0)
+            return false;
+        if (ready <= 0)
+            return true;   // nobody reads the line: the rest is lost
+    }
+    return true;
+}
+
+bool TSimulator::Sleep(std::chrono::nanoseconds duration)
+{
+    pollfd wake{wake_.Get(), POLLIN, 0};
+    timespec ts = ToTimespec(duration);
+    int ready = ::ppoll(&wake, 1, &ts, nullptr);
+    // A signal only shortens the sleep.
+    return ready == 0 || (ready < 0 && errno == EINTR && !StopRequested());
+}
+
+bool TSimulator::StopRequested() const
+{
+    return stopping_.load();
+}
+
+} // namespace kelt

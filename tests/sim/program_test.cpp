@@ -1,0 +1,166 @@
+// The kelt-sim program as a technician or a script starts it.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "sim_line.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace kelt {
+namespace {
+
+// A child process with its standard output and error on pipes.
+class Program {
+public:
+    explicit Program(std::vector<std::string> args)
+    {
+        int out[2], err[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        args.insert(args.begin(), KELT_SIM_PROGRAM);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, KELT_SIM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        close(err[1]);
+        out_.Reset(out[0]);
+        err_.Reset(err[0]);
+    }
+
+    ~Program()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool Started() const { return pid_ > 0; }
+
+    std::string ReadLine(int timeoutMs)
+    {
+        std::string line;
+        char c;
+        while (true) {
+            pollfd p{out_.Get(), POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0 || read(out_.Get(), &c, 1) != 1 || c == '\n')
+                return line;
+            line.push_back(c);
+        }
+    }
+
+    std::string ReadError()
+    {
+        std::string text;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(err_.Get(), buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+
+    // The exit status, or -1 when it did not end in time.
+    int Wait(int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 10) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+
+    void Signal(int sig) { kill(pid_, sig); }
+
+private:
+    pid_t pid_ = -1;
+    TUniqueFd out_;
+    TUniqueFd err_;
+};
+
+class ProgramStopSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgramStopSignal, ServesItsLinkAndStopsCleanly)
+{
+    TTempDir dir;
+    std::string link = dir.File("ttyFP");
+    Program sim({"--baud", "19200", "--link", link, "--paper", dir.File("paper.txt")});
+    ASSERT_TRUE(sim.Started());
+    std::string slave = sim.ReadLine(3000);
+    ASSERT_EQ(slave.rfind("/dev/pts/", 0), 0u) << slave;
+
+    TRawPort port;
+    ASSERT_TRUE(port.Open(link, 19200));
+    ASSERT_TRUE(port.Write(ExtendedCommand(0x81, 0x0001)));
+    EXPECT_EQ(HexBytes(port.ReadFrames(1, 2000)),
+              HexBytes(Byte(ACK) + ExtendedAnswer(0x81, 0x0000, 0xC000, 0x0001, 0, 0)));
+
+    sim.Signal(GetParam());
+    EXPECT_EQ(sim.Wait(3000), 0);
+    struct stat st{};
+    EXPECT_NE(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(port.ReadFails(1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramStopSignal, ::testing::Values(SIGINT, SIGTERM));
+
+TEST(Program, FaultOptionIsApplied)
+{
+    Program sim({"--fault", "nak"});
+    ASSERT_TRUE(sim.Started());
+    std::string slave = sim.ReadLine(3000);
+    TRawPort port;
+    ASSERT_TRUE(port.Open(slave));
+    ASSERT_TRUE(port.Write(ExtendedCommand(0x81, 0x0001)));
+    EXPECT_EQ(HexBytes(port.ReadFor(300)), HexBytes(Byte(NAK)));
+    ASSERT_TRUE(port.Write(ExtendedCommand(0x82, 0x0001)));
+    EXPECT_EQ(SplitFrames(port.ReadFrames(1, 2000)).size(), 1u);
+}
+
+struct BadArguments {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class ProgramBadArguments : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(ProgramBadArguments, ExitWithAMessage)
+{
+    Program sim(GetParam().args);
+    ASSERT_TRUE(sim.Started());
+    EXPECT_EQ(sim.Wait(3000), 2);
+    EXPECT_EQ(sim.ReadLine(100), "");
+    EXPECT_NE(sim.ReadError().find(GetParam().message), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ProgramBadArguments, ::testing::Values(
+    BadArguments{{"--fault", "loud"}, "unknown fault"},
+    BadArguments{{"--baud", "fast"}, "bad line speed"},
+    BadArguments{{"--baud", "14400"}, "unsupported line speed"},
+    BadArguments{{"--link"}, "--link needs a path"},
+    BadArguments{{"--colour"}, "unknown argument"}));
+
+} // namespace
+} // namespace kelt

@@ -1,0 +1,38 @@
+#include "sim_harness.h"
+
+namespace kelt {
+
+TSimHarness::TSimHarness(TSimOptions options)
+    : sim_(std::make_unique<TSimulator>(std::move(options)))
+{
+}
+
+TSimHarness::~TSimHarness()
+{
+    Stop();
+}
+
+::testing::AssertionResult TSimHarness::Start()
+{
+    if (sim_->Start())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the emulator did not start: " << sim_->LastError();
+}
+
+void TSimHarness::Stop()
+{
+    sim_->Stop();
+}
+
+void TSimTest::SetUp()
+{
+    harness_ = std::make_unique<TSimHarness>(SimOptions());
+    ASSERT_TRUE(harness_->Start());
+}
+
+void TSimTest::TearDown()
+{
+    harness_.reset();
+}
+
+} // namespace kelt

@@ -1,0 +1,48 @@
+#pragma once
+// Starting the printer emulator in a test.
+//
+//   TSimHarness sim({.baud = 19200});
+//   ASSERT_TRUE(sim.Start());
+//   ... open sim.SlavePath() ...
+//
+// or derive a fixture from TSimTest and override SimOptions().
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "sim/simulator.h"
+
+namespace kelt {
+
+class TSimHarness {
+public:
+    explicit TSimHarness(TSimOptions options = {});
+    ~TSimHarness();
+
+    ::testing::AssertionResult Start();
+    void Stop();
+
+    TSimulator& Sim() { return *sim_; }
+    TSimulator* operator->() { return sim_.get(); }
+    const std::string& SlavePath() const { return sim_->SlavePath(); }
+
+private:
+    std::unique_ptr<TSimulator> sim_;
+};
+
+class TSimTest : public ::testing::Test {
+protected:
+    virtual TSimOptions SimOptions() const { return {}; }
+
+    void SetUp() override;
+    void TearDown() override;
+
+    TSimulator& Sim() { return harness_->Sim(); }
+    const std::string& SlavePath() const { return harness_->SlavePath(); }
+
+private:
+    std::unique_ptr<TSimHarness> harness_;
+};
+
+} // namespace kelt
