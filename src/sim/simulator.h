@@ -13,6 +13,7 @@
 
 #include "command_parser.h"
 #include "answer_frame.h"
+#include "base_commands.h"
 #include "command_table.h"
 #include "fault_plan.h"
 #include "pseudo_terminal.h"
@@ -70,6 +71,8 @@ public:
 
     TCommandTable& Commands() { return commands_; }
     TSimRecord& Record() { return record_; }
+    // What the commands every family shares answer.
+    TSimDiagnostics& Diagnostics() { return *diagnostics_; }
     const TSimRecord& Record() const { return record_; }
 
 private:
@@ -113,6 +116,7 @@ private:
 
     TFaultPlan faults_;
     TCommandTable commands_;
+    std::shared_ptr<TSimDiagnostics> diagnostics_ = RegisterBaseCommands(commands_);
     TSimRecord record_;
 
     // Emulator thread only.

@@ -1,0 +1,71 @@
+#include "icon_state.h"
+
+#include <iterator>
+#include <string>
+
+#include "custom_control.h"
+
+namespace kelt {
+
+TIconStateInputs IconStateInputsOf(const TFPCustomControl& control)
+{
+    TIconStateInputs in;
+    in.state = control.State();
+    in.lastError = control.LastError();
+    in.returnCode = control.ReturnCode();
+    in.fiscalMode = control.GetFiscalMode();
+    in.techMode = control.GetTechMode();
+    in.fiscalMemory = control.GetFiscalMemoryStatus();
+    in.online = control.GetPrtOnline();
+    in.printerError = control.GetPrtError();
+    in.coverOpen = control.GetPrtCoverOpen();
+    in.receipt = control.GetPrtReceiptState();
+    in.journal = control.GetPrtJournalState();
+    in.journalReported = control.ClassName() != std::string("TFPSelvoHostControl");
+    return in;
+}
+
+TIconState ComputeIconState(const TIconStateInputs& in)
+{
+    TIconState icon = icsNormal;
+    if (in.lastError != EFP_Success || in.returnCode != 0)
+        icon = icsError;
+    switch (in.fiscalMode) {
+    case fmBlockade: icon = icsBlocked; break;
+    case fmManufacture: icon = icsTechMode; break;
+    case fmTrainning: icon = icsTraining; break;
+    case fmFiscal: break;
+    }
+    if (in.techMode)
+        icon = icsTechMode;
+    if (in.fiscalMemory != fmsOK)
+        icon = icsFiscalMem;
+    if (!in.online || in.printerError || in.coverOpen || in.receipt == rllNearEnd)
+        icon = icsWarning;
+    if (in.receipt == rllNoPaper)
+        icon = icsNoPaper;
+    if (in.journalReported) {
+        if (in.journal == rllNearEnd)
+            icon = icsWarning;
+        if (in.journal == rllNoPaper)
+            icon = icsNoPaper;
+    }
+    if (in.state == EFP_S_Close)
+        icon = icsOffline;
+    else if (in.state == EFP_S_Busy)
+        icon = icsBusy;
+    return icon;
+}
+
+const char* IconStateText(int state)
+{
+    static const char* const texts[] = {
+        "Normal", "Busy", "In Process", "Offline", "Error", "Warning", "Slip", "Training",
+        "Tech Mode", "Blocked", "Fiscal Mem.", "No paper",
+    };
+    if (state < 0 || state >= static_cast<int>(std::size(texts)))
+        return "Normal";
+    return texts[state];
+}
+
+} // namespace kelt
