@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim_.Start());
-        control_ = std::make_unique<TFPMirraHostControl>(dir_.File("registry.ini"));
+        control_ = MakeControl(dir_.File("registry.ini"));
         control_->Port().SetDeviceResolver([path = sim_.SlavePath()](TCommPort) { return path; });
         control_->SetBaudRate(br9600);
         control_->SetSyncMode(true);
@@ -63,6 +63,10 @@ protected:
         sim_.Stop();
     }
 
+    virtual std::unique_ptr<TFPMirraHostControl> MakeControl(const std::string& storePath)
+    {
+        return std::make_unique<TFPMirraHostControl>(storePath);
+    }
     TFPMirraHostControl& Control() { return *control_; }
     TSimulator& Sim() { return sim_.Sim(); }
     size_t FramesReceived() { return Sim().Record().Frames().size(); }
