@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 #include "link/frame_format.h"
@@ -47,7 +48,17 @@ public:
     // Answers the next command with ACK and these fields (raw, unescaped).
     void AnswerWith(TFieldList fields)
     {
-        thread_ = std::thread([this, fields = std::move(fields)] {
+        AnswerWith([fields](uint8_t sequence) {
+            return std::vector<std::string>{std::string(1, static_cast<char>(ACK)) +
+                                            BuildFrame(sequence, Escaped(fields, sequence))};
+        });
+    }
+    // Answers the next command with these writes, 50 ms apart; each is made
+    // from the command's sequence number.
+    using Script = std::function<std::vector<std::string>(uint8_t sequence)>;
+    void AnswerWith(Script script)
+    {
+        thread_ = std::thread([this, script = std::move(script)] {
             std::string in;
             while (!stop_) {
                 pollfd p{master_, POLLIN, 0};
@@ -59,15 +70,15 @@ public:
                 size_t etx = in.find(static_cast<char>(ETX));
                 if (etx == std::string::npos || in.size() < etx + 5) continue;
                 const uint8_t sequence = static_cast<uint8_t>(in[in.find(static_cast<char>(STX)) + 1]);
-                std::string reply(1, static_cast<char>(ACK));
-                reply += BuildFrame(sequence, Escaped(fields, sequence));
-                (void)!::write(master_, reply.data(), reply.size());
+                for (const std::string& bytes : script(sequence)) {
+                    (void)!::write(master_, bytes.data(), bytes.size());
+                    std::this_thread::sleep_for(50ms);
+                }
                 return;
             }
         });
     }
 
-private:
     static TFieldList Escaped(const TFieldList& fields, uint8_t sequence)
     {
         if (sequence < 0x80) return fields;  // the Compatible protocol has no escaping
@@ -76,6 +87,7 @@ private:
         return out;
     }
 
+private:
     int master_ = -1, keep_ = -1;
     std::string path_;
     std::thread thread_;
@@ -138,4 +150,27 @@ TEST(AnswerLayout, CompatibleStatusThatIsNotHexadecimalEndsAsAReadError)
     EXPECT_EQ(link.lastError, EFP_E_ReadTimeOut);
     EXPECT_EQ(link.Names().back(), "WM_FP_OPERATION_ABORTED");
     EXPECT_EQ(link.Port().State(), EFP_S_Idle) << "the port is not left busy";
+}
+
+// An intermediate answer completes in the same read in which the final answer
+// starts: the start of the final answer must not be thrown away with it.
+TEST(AnswerLayout, FinalAnswerStartingInTheReadOfAnIntermediateOne)
+{
+    ScriptedPrinter printer;
+    LinkHarness link(printer.Path());
+    ASSERT_EQ(link.Open(), EFP_Success);
+    const TFieldList answer = {W(0x0010), W(0x0600), W(1), W(0), W(0), "dato"};
+    printer.AnswerWith([&](uint8_t sequence) {
+        const std::string final = BuildExtendedFrame(sequence, answer);
+        const std::string first = std::string(1, static_cast<char>(ACK)) +
+                                  BuildExtendedFrame(0x80, {W(0), W(0)}) + final.substr(0, 9);
+        return std::vector<std::string>{first, final.substr(9)};
+    });
+    ASSERT_TRUE(link.Send({"x'0001'", "x'0000'"}, 3s));
+    EXPECT_EQ(link.ExchangeNames(), (std::vector<std::string>{"WM_FP_WRITE", "WM_FP_ACK", "WM_FP_INTERMEDIATE",
+                                                              "WM_FP_READ", "WM_FP_ACK_SENT", "WM_FP_COMMAND_END"}));
+    ASSERT_EQ(link.readFrames.size(), 1u);
+    EXPECT_EQ(link.readFrames[0], BuildExtendedFrame(static_cast<uint8_t>(link.writeFrames[0][1]), answer));
+    EXPECT_EQ(link.extras, TFieldList{"dato"});
+    EXPECT_EQ(link.fiscalStatus, 0x0600);
 }
