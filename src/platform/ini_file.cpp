@@ -1,0 +1,272 @@
+#include "ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace kelt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string OneLine(const std::string& value)
+{
+    std::string line = value;
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return line;
+}
+
+bool IsBlank(const std::string& line)
+{
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+} // namespace
+
+TIniFile::TIniFile(std::string path) : path_(std::move(path))
+{
+    sections_.push_back(Section{});  // the lines before the first section
+}
+
+std::string TIniFile::Lower(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool TIniFile::Load()
+{
+    sections_.assign(1, Section{});
+    sectionIndex_.clear();
+
+    struct stat info{};
+    if (::stat(path_.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(info.st_mode))
+        return false;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text;
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (ok)
+        Parse(text);
+    return ok;
+}
+
+void TIniFile::Parse(const std::string& text)
+{
+    Section* current = &sections_.front();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+
+        const std::string trimmed = Trim(line);
+        if (!trimmed.empty() && trimmed.front() == '[' && trimmed.find(']') != std::string::npos) {
+            current = &SectionFor(Trim(trimmed.substr(1, trimmed.find(']') - 1)));
+            continue;
+        }
+        const size_t equals = line.find('=');
+        const bool comment = !trimmed.empty() && (trimmed.front() == ';' || trimmed.front() == '#');
+        std::string key = equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
+        if (comment || key.empty()) {
+            current->lines.push_back(Line{{}, line});
+            continue;
+        }
+        const std::string lower = Lower(key);
+        if (current->index.count(lower) != 0) {
+            // The first of two equal keys is the one readers see; keep the
+            // second as it was.
+            current->lines.push_back(Line{{}, line});
+            continue;
+        }
+        current->index.emplace(lower, current->lines.size());
+        current->lines.push_back(Line{std::move(key), line.substr(equals + 1)});
+    }
+}
+
+TIniFile::Section& TIniFile::SectionFor(const std::string& name)
+{
+    const std::string lower = Lower(name);
+    auto found = sectionIndex_.find(lower);
+    if (found != sectionIndex_.end())
+        return sections_[found->second];
+    sectionIndex_.emplace(lower, sections_.size());
+    sections_.push_back(Section{name, {}, {}});
+    return sections_.back();
+}
+
+const TIniFile::Section* TIniFile::FindSection(const std::string& name) const
+{
+    auto found = sectionIndex_.find(Lower(name));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+}
+
+void TIniFile::AddLine(Section& section, std::string key, std::string value)
+{
+    // After the section's last key, so blank lines and comments that close
+    // the section stay where they were.
+    size_t at = 0;
+    for (size_t i = section.lines.size(); i > 0; --i)
+        if (!section.lines[i - 1].key.empty()) {
+            at = i;
+            break;
+        }
+    for (auto& [lower, position] : section.index)
+        if (position >= at)
+            ++position;
+    section.index.emplace(Lower(key), at);
+    section.lines.insert(section.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                         Line{std::move(key), std::move(value)});
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value)
+{
+    Section& target = SectionFor(section);
+    auto found = target.index.find(Lower(key));
+    if (found != target.index.end())
+        target.lines[found->second].value = OneLine(value);
+    else
+        AddLine(target, key, OneLine(value));
+}
+
+std::optional<std::string> TIniFile::ReadString(const std::string& section,
+                                                const std::string& key) const
+{
+    const Section* found = FindSection(section);
+    if (found == nullptr)
+        return std::nullopt;
+    auto line = found->index.find(Lower(key));
+    if (line == found->index.end())
+        return std::nullopt;
+    return found->lines[line->second].value;
+}
+
+bool TIniFile::SectionExists(const std::string& section) const
+{
+    return FindSection(section) != nullptr;
+}
+
+std::vector<std::string> TIniFile::Sections() const
+{
+    std::vector<std::string> names;
+    for (size_t i = 1; i < sections_.size(); ++i)
+        names.push_back(sections_[i].name);
+    return names;
+}
+
+std::vector<std::string> TIniFile::Keys(const std::string& section) const
+{
+    std::vector<std::string> keys;
+    if (const Section* found = FindSection(section))
+        for (const Line& line : found->lines)
+            if (!line.key.empty())
+                keys.push_back(line.key);
+    return keys;
+}
+
+std::string TIniFile::Text() const
+{
+    std::string text;
+    bool needsGap = false;
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const Section& section = sections_[i];
+        if (i > 0) {
+            if (needsGap)
+                text += '\n';
+            text += '[' + section.name + "]\n";
+        }
+        for (const Line& line : section.lines)
+            text += line.key.empty() ? line.value + '\n' : line.key + '=' + line.value + '\n';
+        // A blank line between sections, unless the file already has one.
+        const bool endsBlank = !section.lines.empty() && section.lines.back().key.empty() &&
+                               IsBlank(section.lines.back().value);
+        needsGap = i > 0 && !endsBlank;
+    }
+    return text;
+}
+
+bool TIniFile::UpdateFile() const
+{
+    // Renaming over a device or a folder would replace it: only a regular
+    // file, or none yet, is written.
+    struct stat old{};
+    const bool exists = ::stat(path_.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return false;
+    if (!exists && errno != ENOENT)
+        return false;
+
+    const fs::path target(path_);
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
+
+    bool ok = WriteAll(fd, Text()) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(temporary.c_str(), path_.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kelt
