@@ -20,8 +20,13 @@ std::string KeepLiteralOpeners(const std::string& text)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if ((c == 'x' || c == 'X') && i + 1 < text.size() && text[i + 1] == '\'') {
+        const bool isX = c == 'x' || c == 'X';
+        if (isX && i + 1 < text.size() && text[i + 1] == '\'') {
             out += c == 'x' ? "x'7827'" : "x'5827'";
+            ++i;
+        } else if (isX && i + 1 < text.size()) {
+            // The port takes an x and the character after it as plain text.
+            out.append(text, i, 2);
             ++i;
         } else {
             out.push_back(c);

@@ -92,10 +92,15 @@ std::optional<std::string> ExpandHexLiterals(const std::string& text)
     const size_t n = text.size();
     while (i < n) {
         char c = text[i];
-        bool opensLiteral = (c == 'x' || c == 'X') && i + 1 < n && text[i + 1] == '\'';
-        if (!opensLiteral) {
+        if ((c != 'x' && c != 'X') || i + 1 == n) {
             out.push_back(c);
             ++i;
+            continue;
+        }
+        if (text[i + 1] != '\'') {
+            // An x and the character after it are plain text together.
+            out.append(text, i, 2);
+            i += 2;
             continue;
         }
         size_t close = text.find('\'', i + 2);

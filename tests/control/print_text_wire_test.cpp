@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, PrintTextOnTheWire, ::testing::Values(
     WireCase{"LiteralLookalike", "x'1B'", "x'1B'"},
     WireCase{"UpperLiteralLookalike", "Total X'00' ok", "Total X'00' ok"},
     WireCase{"DoubleX", "xx'41'", "xx'41'"},
+    WireCase{"TripleX", "xxx'41' fax'x", "xxx'41' fax'x"},
     WireCase{"UnclosedLookalike", "fax'", "fax'"},
     WireCase{"Accents", "\xA1" "Ma\xF1" "ana \xE9l ir\xE1 a Bogot\xE1!", "\xAD" "Ma\xA4" "ana \x82l ir\xA0 a Bogot\xA0!"},
     WireCase{"Uppercase", "\xD1" "AND\xDA \xC1\xC9\xCD\xD3\xDC\xBF", "\xA5" "AND\xE9 \xB5\x90\xD6\xE0\x9A\xA8"},

@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexLiteral, ::testing::Values(
     LiteralCase{"ab x'41'c", std::string("ab Ac")},
     LiteralCase{"box", std::string("box")},
     LiteralCase{"xyz", std::string("xyz")},
+    LiteralCase{"xx'41'", std::string("xx'41'")},
+    LiteralCase{"Xx'41'", std::string("Xx'41'")},
+    LiteralCase{"xxx'41'", std::string("xxA")},
+    LiteralCase{"end x", std::string("end x")},
     LiteralCase{"tail x'4142", std::string("tail ")},
     LiteralCase{"x'0G'", std::nullopt},
     LiteralCase{"x'4 1'", std::nullopt}));
