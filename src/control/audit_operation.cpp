@@ -138,9 +138,10 @@ bool TAuditOperation::OpenOutput(const std::string& fileName)
         return output_.Replace(fileName);
     case kSections:
         sections_ = std::make_unique<TIniFile>(fileName);
-        // A file that is there but cannot be read would lose its sections
-        // at the first record.
-        if (!sections_->Load()) {
+        // A file that is there but cannot be read would lose its sections at
+        // the first record; one that cannot be written would stop the audit
+        // there, with the printer left in the middle of it.
+        if (!sections_->Load() || !sections_->UpdateFile()) {
             sections_.reset();
             return false;
         }

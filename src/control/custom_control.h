@@ -214,6 +214,8 @@ protected:
     // Installed by the family's constructor; the tables must outlive the control.
     void SetReturnCodeTable(TMessageTable table) { returnCodeTable_ = table; }
     void SetCommandNameTable(TMessageTable table) { commandNameTable_ = table; }
+    // A family's own refusal before anything is sent (an operation that could not prepare).
+    void SetLastError(TErrorType error) { lastError_ = error; }
 
     virtual void WindowProc(uint32_t message);
 

@@ -4,7 +4,10 @@
 
 #include <optional>
 
+#include "control/audit_operation.h"
+#include "control/logo_operation.h"
 #include "control/mirra_commands.h"
+#include "control/scan_operation.h"
 
 namespace kelt {
 
@@ -120,10 +123,15 @@ bool TFPMirraHostControl::CmdGetDateTime() { return Send<kGetDateTime>(0); }
 
 // ---- Logos ------------------------------------------------------------------------------
 
-bool TFPMirraHostControl::LoadLogo(const std::string&, TLogoQlty quality)
+bool TFPMirraHostControl::LoadLogo(const std::string& fileName, TLogoQlty quality)
 {
-    (void)quality;
-    return NotAvailable();
+    auto operation = std::make_unique<TLogoOperation>();
+    const TErrorType prepared = operation->Prepare(fileName, quality);
+    if (prepared != EFP_Success) {
+        SetLastError(prepared);
+        return false;
+    }
+    return StartNamedOperation("TLogoOperation", std::move(operation));
 }
 
 // Width and height travel in units of eight dots.
@@ -211,7 +219,16 @@ bool TFPMirraHostControl::CmdCancelScan()
     CancelRunningOperation("TScanOperation");
     return Send<kCancelScan>(0);
 }
-bool TFPMirraHostControl::ScanImage(TScanFormat, const std::string&, int16_t) { return NotAvailable(); }
+bool TFPMirraHostControl::ScanImage(TScanFormat format, const std::string& fileName, int16_t value)
+{
+    auto operation = std::make_unique<TScanOperation>();
+    const TErrorType prepared = operation->Prepare(format, fileName, value);
+    if (prepared != EFP_Success) {
+        SetLastError(prepared);
+        return false;
+    }
+    return StartNamedOperation("TScanOperation", std::move(operation));
+}
 
 // ---- Reports and journal information ----------------------------------------------------------
 
@@ -292,23 +309,50 @@ bool TFPMirraHostControl::CmdEndDetailAcntAudit() { return EndDetailAudit(kEndDe
 bool TFPMirraHostControl::CmdCancelDetailAcntAudit() { return CancelDetailAudit(kCancelDetailAudit + kAcntSetOffset); }
 bool TFPMirraHostControl::CmdAcntInfo() { return Send<kAcntInfo>(0); }
 
-bool TFPMirraHostControl::DetailDateAudit(TAuditFormat, const std::string&, bool, const std::string&,
-                                          const std::string&)
+// The four detailed audits differ only in the command set and the range.
+bool TFPMirraHostControl::DetailDateAudit(TAuditFormat format, const std::string& fileName, bool flag,
+                                          const std::string& from, const std::string& to)
 {
-    return NotAvailable();
+    auto operation = std::make_unique<TAuditOperation>();
+    const TErrorType prepared = operation->PrepareDateAudit(false, format, from, to, flag, fileName);
+    if (prepared != EFP_Success) {
+        SetLastError(prepared);
+        return false;
+    }
+    return StartNamedOperation("TAuditOperation", std::move(operation));
 }
-bool TFPMirraHostControl::DetailZAudit(TAuditFormat, const std::string&, bool, int16_t, int16_t)
+bool TFPMirraHostControl::DetailZAudit(TAuditFormat format, const std::string& fileName, bool flag, int16_t from,
+                                       int16_t to)
 {
-    return NotAvailable();
+    auto operation = std::make_unique<TAuditOperation>();
+    const TErrorType prepared = operation->PrepareZAudit(false, format, from, to, flag, fileName);
+    if (prepared != EFP_Success) {
+        SetLastError(prepared);
+        return false;
+    }
+    return StartNamedOperation("TAuditOperation", std::move(operation));
 }
-bool TFPMirraHostControl::DetailDateAcntAudit(TAuditFormat, const std::string&, bool, const std::string&,
-                                              const std::string&)
+bool TFPMirraHostControl::DetailDateAcntAudit(TAuditFormat format, const std::string& fileName, bool flag,
+                                              const std::string& from, const std::string& to)
 {
-    return NotAvailable();
+    auto operation = std::make_unique<TAuditOperation>();
+    const TErrorType prepared = operation->PrepareDateAudit(true, format, from, to, flag, fileName);
+    if (prepared != EFP_Success) {
+        SetLastError(prepared);
+        return false;
+    }
+    return StartNamedOperation("TAuditOperation", std::move(operation));
 }
-bool TFPMirraHostControl::DetailZAcntAudit(TAuditFormat, const std::string&, bool, int16_t, int16_t)
+bool TFPMirraHostControl::DetailZAcntAudit(TAuditFormat format, const std::string& fileName, bool flag,
+                                           int16_t from, int16_t to)
 {
-    return NotAvailable();
+    auto operation = std::make_unique<TAuditOperation>();
+    const TErrorType prepared = operation->PrepareZAudit(true, format, from, to, flag, fileName);
+    if (prepared != EFP_Success) {
+        SetLastError(prepared);
+        return false;
+    }
+    return StartNamedOperation("TAuditOperation", std::move(operation));
 }
 
 // ---- Customer display -------------------------------------------------------------------------------

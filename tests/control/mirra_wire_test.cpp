@@ -335,7 +335,7 @@ TEST_F(MirraLinkedTest, OperationEntryPointsFailWithoutSending)
     const size_t before = FramesReceived();
     EXPECT_FALSE(Control().LoadLogo("/nonexistent/logo.bmp", 0));
     EXPECT_NE(Control().LastError(), EFP_Success);
-    EXPECT_FALSE(Control().ScanImage(0, "/nonexistent/scan", 1));
+    EXPECT_FALSE(Control().ScanImage(0, "/", 1));  // an existing file
     EXPECT_NE(Control().LastError(), EFP_Success);
     EXPECT_FALSE(Control().DetailDateAudit(0, "/nonexistent/a.txt", false, "010113", "020113"));
     EXPECT_FALSE(Control().DetailZAudit(0, "/nonexistent/a.txt", false, 1, 2));

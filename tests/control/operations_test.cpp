@@ -413,7 +413,8 @@ TEST_F(AuditOutputTest, AnOutputThatCannotBeOpenedFailsThePreparation)
         std::string path;
     };
     for (const Case& c : {Case{2, dir_.File("a.txt")}, Case{0, folder}, Case{0, fifo},
-                          Case{0, dir_.File("none/a.txt")}, Case{1, folder}, Case{1, fifo}}) {
+                          Case{0, dir_.File("none/a.txt")}, Case{1, folder}, Case{1, fifo},
+                          Case{1, dir_.File("none/a.ini")}}) {
         TAuditOperation audit;
         EXPECT_EQ(audit.PrepareZAudit(false, c.format, 1, 2, false, c.path), EFP_E_OpenFileError)
             << int(c.format) << " " << c.path;
