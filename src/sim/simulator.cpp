@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "line_speed.h"
+#include "mirra_commands.h"
 #include "link/frame_format.h"
 
 namespace kelt {
@@ -45,6 +46,7 @@ TSimulator::TSimulator(TSimOptions options)
       workTime_(options_.workTime),
       record_(options_.keepTraffic)
 {
+    RegisterMirraCommands(*this, printer_);
 }
 
 TSimulator::~TSimulator()

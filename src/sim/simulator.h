@@ -16,6 +16,7 @@
 #include "base_commands.h"
 #include "command_table.h"
 #include "fault_plan.h"
+#include "printer_state.h"
 #include "pseudo_terminal.h"
 #include "sim_command.h"
 #include "sim_options.h"
@@ -73,6 +74,8 @@ public:
     TSimRecord& Record() { return record_; }
     // What the commands every family shares answer.
     TSimDiagnostics& Diagnostics() { return *diagnostics_; }
+    // What the printer keeps: mode, fiscal day, document, lines, paper.
+    TPrinterState& Printer() { return printer_; }
     const TSimRecord& Record() const { return record_; }
 
 private:
@@ -118,6 +121,7 @@ private:
     TCommandTable commands_;
     std::shared_ptr<TSimDiagnostics> diagnostics_ = RegisterBaseCommands(commands_);
     TSimRecord record_;
+    TPrinterState printer_{options_.fiscalStatus, options_.paperPath};
 
     // Emulator thread only.
     TCommandParser parser_;
