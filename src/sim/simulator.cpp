@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "line_speed.h"
+#include "audit_commands.h"
+#include "logo_commands.h"
 #include "mirra_commands.h"
 #include "link/frame_format.h"
 
@@ -47,6 +49,8 @@ TSimulator::TSimulator(TSimOptions options)
       record_(options_.keepTraffic)
 {
     RegisterMirraCommands(*this, printer_);
+    RegisterLogoCommands(*this, printer_);
+    RegisterAuditCommands(*this, printer_);
 }
 
 TSimulator::~TSimulator()

@@ -1,0 +1,146 @@
+// Uploading the largest logo the printer takes (576 x 2304 dots: 216 data
+// commands of 768 bytes) through the Mirra host control to kelt-sim on a
+// pseudo-terminal, the emulator pacing its bytes at 115200 bit/s. The time is
+// set against the pure wire time of every byte that crossed the line, both
+// ways, and against the wire time of the printer's side alone: the emulator
+// paces only what it writes, so the host's frames cross the pseudo-terminal
+// at memory speed, and the second ratio is the one a real line bounds.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "control/mirra_host_control.h"
+#include "sim/logo_commands.h"
+#include "sim/printer_state.h"
+#include "sim/simulator.h"
+
+namespace kelt {
+namespace {
+
+constexpr int kBaud = 115200;
+constexpr int kWidth = 576;
+constexpr int kHeight = 2304;
+
+double WireSeconds(size_t bytes) { return static_cast<double>(bytes) * 10.0 / kBaud; }
+
+void Put(std::vector<char>& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A 1-bit bottom-up bitmap of diagonal stripes.
+std::vector<char> StripedBitmap()
+{
+    const uint32_t stride = (kWidth + 31) / 32 * 4;
+    const uint32_t offset = 14 + 40 + 8;
+    std::vector<char> out{'B', 'M'};
+    Put(out, offset + stride * kHeight, 4);
+    Put(out, 0, 4);
+    Put(out, offset, 4);
+    Put(out, 40, 4);
+    Put(out, kWidth, 4);
+    Put(out, kHeight, 4);
+    Put(out, 1, 2);
+    Put(out, 1, 2);
+    Put(out, 0, 4);
+    Put(out, stride * kHeight, 4);
+    Put(out, 2835, 4);
+    Put(out, 2835, 4);
+    Put(out, 0, 4);
+    Put(out, 0, 4);
+    Put(out, 0x000000, 4);
+    Put(out, 0xFFFFFF, 4);
+    for (int row = 0; row < kHeight; ++row) {
+        std::vector<char> line(stride, 0);
+        for (int x = 0; x < kWidth; ++x)
+            if (((x + row) / 12) % 2 != 0)
+                line[x / 8] = static_cast<char>(line[x / 8] | (0x80 >> (x % 8)));
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    return out;
+}
+
+// A folder of its own for the bitmap and the control's settings, gone at the end.
+class TScratch {
+public:
+    TScratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelt-logo-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~TScratch()
+    {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    bool Ok() const { return !path_.empty(); }
+
+private:
+    std::string path_;
+};
+
+void BM_LargestLogoUpload(benchmark::State& state)
+{
+    TScratch scratch;
+    if (!scratch.Ok()) { state.SkipWithError("no scratch folder"); return; }
+    {
+        const std::vector<char> bitmap = StripedBitmap();
+        std::ofstream(scratch.File("logo.bmp"), std::ios::binary).write(bitmap.data(), static_cast<std::streamsize>(bitmap.size()));
+    }
+
+    TSimOptions options;
+    options.baud = kBaud;
+    options.pace = true;
+    TSimulator sim(options);
+    if (!sim.Start()) { state.SkipWithError("emulator did not start"); return; }
+    // Registered again, to hold the logo the printer keeps.
+    auto logos = RegisterLogoCommands(sim, sim.Printer());
+
+    TFPMirraHostControl control(scratch.File("registry.ini"));
+    control.Port().SetDeviceResolver([path = sim.SlavePath()](TCommPort) { return path; });
+    control.SetBaudRate(br115200);
+    control.SetSyncMode(true);
+    if (!control.OpenPort()) { state.SkipWithError("port"); return; }
+
+    double seconds = 0;
+    size_t hostBytes = 0, printerBytes = 0;
+    for (auto _ : state) {
+        sim.Record().Clear();
+        const auto start = std::chrono::steady_clock::now();
+        const bool loaded = control.LoadLogo(scratch.File("logo.bmp"), 0);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!loaded || logos->Stored().raster.size() != size_t{kWidth} * (kHeight / 8)) {
+            state.SkipWithError("upload failed");
+            return;
+        }
+        hostBytes += sim.Record().ReceivedBytes().size();
+        printerBytes += sim.Record().SentBytes().size();
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double perUpload = seconds / n;
+    state.counters["upload_s"] = perUpload;
+    state.counters["host_bytes"] = static_cast<double>(hostBytes) / n;
+    state.counters["printer_bytes"] = static_cast<double>(printerBytes) / n;
+    state.counters["wire_s"] = WireSeconds((hostBytes + printerBytes) / state.iterations());
+    state.counters["ratio_to_wire"] = perUpload / WireSeconds((hostBytes + printerBytes) / state.iterations());
+    state.counters["ratio_to_printer_wire"] = perUpload / WireSeconds(printerBytes / state.iterations());
+}
+BENCHMARK(BM_LargestLogoUpload)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
+} // namespace kelt
+
+BENCHMARK_MAIN();
