@@ -22,7 +22,7 @@ using TStateHandler = std::function<uint16_t(TPrinterData& d, const TSimCommand&
 // A handler for the emulator's table. A refused command answers no data.
 TCommandHandler StateCommand(TSimulator& sim, TPrinterState& printer, TStateHandler handler);
 
-// Raw bytes of a binary field, most significant first; nullopt-like -1 when
+// The value of a binary field (raw bytes, most significant first); -1 when
 // the field is empty or wider than two bytes.
 int32_t BinaryField(const std::string& bytes);
 
