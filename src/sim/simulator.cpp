@@ -222,6 +222,8 @@ void TSimulator::OnBytes(const char* bytes, size_t count)
         parser_.Reset();
         return;
     }
+    if (pace_ && !WaitForLine(count))
+        return;
     for (size_t i = 0; i < count && !StopRequested(); ++i) {
         switch (parser_.Feed(static_cast<uint8_t>(bytes[i]))) {
         case TCommandParser::TEvent::None:
@@ -368,6 +370,18 @@ bool TSimulator::Send(const std::string& bytes)
 bool TSimulator::Write(const char* bytes, size_t count)
 {
     return pace_ ? WritePaced(bytes, count) : WriteAll(bytes, count);
+}
+
+// The pseudo-terminal hands over the host's bytes at once; a real line takes
+// ten bit times for each, so they are taken only when the last would be in.
+bool TSimulator::WaitForLine(size_t count)
+{
+    const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud_);
+    const auto now = Clock::now();
+    if (inputLineFree_ < now)
+        inputLineFree_ = now;
+    inputLineFree_ += byteTime * static_cast<long>(count);
+    return Sleep(inputLineFree_ - now);
 }
 
 bool TSimulator::WritePaced(const char* bytes, size_t count)

@@ -95,6 +95,7 @@ private:
     bool Write(const char* bytes, size_t count);
     bool WriteAll(const char* bytes, size_t count);
     bool WritePaced(const char* bytes, size_t count);
+    bool WaitForLine(size_t count);
     bool Sleep(std::chrono::nanoseconds duration);
     bool StopRequested() const;
 
@@ -127,6 +128,7 @@ private:
     TCommandParser parser_;
     std::deque<std::string> awaitingHandshake_;   // answers the host has not ACKed yet
     int previousSequence_ = -1;
+    std::chrono::steady_clock::time_point inputLineFree_{};
     int chunkBytes_ = 0;
     int chunkGapMs_ = 0;
 };
