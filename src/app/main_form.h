@@ -1,0 +1,157 @@
+#pragma once
+// The workbench's main window: menus, tool bar, the tab pages, the status bar,
+// the one printer component FPOrvex and the helpers every tab uses to run a
+// printer command and report its outcome.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include "link/link_types.h"
+
+class QAction;
+class QLineEdit;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace kelt {
+
+class TAboutBox;
+class TConfigTab;
+class TDiagnosticTab;
+class TDocNowTab;
+class TDocsTab;
+class TFPMirraHostControl;
+class TFiscTab;
+class THTBottomBar;
+class THTsTab;
+class TKELTActionManager;
+class TKELTSettings;
+class TKELTStatusBar;
+class TLogosTab;
+class TPrefTab;
+class TPrinterTab;
+class TQtMessagePump;
+class TSelProfileForm;
+class TShopLnsTab;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Throws ESettingsError when Settings.xml cannot be read.
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- Helpers of every tab ------------------------------------------------
+    // Opens the port when it is closed; raises the component's error otherwise.
+    void OpenFPPort();
+    // Waits for the component, reports in the status bar and decides: true to
+    // go on, false when the printer refused quietly; raises on every other failure.
+    bool CheckAnswer(bool result, bool quiet);
+    bool SyncFP();
+    void UpdateActivePage();
+    // One turn of the wait loops: the component's messages and Qt's events.
+    void PumpMessages();
+
+    // ---- Handlers ---------------------------------------------------------------
+    void actSelectProfileExecute();
+    void actViewFPFormExecute();
+    void actFPGetStsExecute();
+    void actFPSyncExecute();
+    void actFPConfigExecute();
+    void actFPCloseExecute();
+    void actFPCloseUpdate(QAction& action);
+    void actFPAutoconfigExecute();
+    void actOptionsExecute();
+    void actHelpAboutExecute();
+    void PageControl1Change();
+    void StatusBar1DblClick();
+    void ShowHint(const QString& hint);
+
+    // The icon state's text and FPIcons image for the printer panel.
+    static QString IconStateText(int state);
+    static int IconStateImage(int state);
+
+    // ---- Controls -----------------------------------------------------------
+    TKELTActionManager* ActionManager1;
+    QToolBar* ToolBar;
+    QTabWidget* PageControl1;
+    TKELTStatusBar* StatusBar1;
+    TDiagnosticTab* tabDiagnostic;
+    TDocsTab* tabDocs;
+    TDocNowTab* tabDocNow;
+    QWidget* tabJnlNow;
+    TLogosTab* tabLogos;
+    THTsTab* tabHTs;
+    TShopLnsTab* tabShopLns;
+    TFiscTab* tabFisc;
+    TPrinterTab* tabPrinter;
+    QWidget* tabDisplay;
+    TConfigTab* tabConfig;
+    TPrefTab* tabPref;
+    THTBottomBar* pnlHTBottom;
+
+    // ---- State --------------------------------------------------------------
+    std::unique_ptr<TFPMirraHostControl> FPOrvex;
+    TKELTSettings* Settings = nullptr;
+    QList<QLineEdit*> HTLineEdits;
+    QList<QLineEdit*> ShopLineEdits;
+    QList<QToolButton*> FormatButtons;
+    QLineEdit* CurrentLineEdit = nullptr;
+    bool FillingControls = false;
+    int StatusMouseX = 0;
+    QString FPSerialNumber;
+    bool LogoSent = false;
+    bool BaudChangeAllowed = false;
+
+    // What the autodetection dialog found; empty when it was cancelled.
+    struct TAutoconfigResult {
+        TCommPort port;
+        TBaudRate baud;
+    };
+    std::function<std::optional<TAutoconfigResult>()> RunAutoconfig;
+
+    // The profile popup and the about box: the process's own ones when set,
+    // else made here on first use.
+    TSelProfileForm* SelProfilePopup();
+    TAboutBox* AboutBoxForm();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreatePages();
+    void CreateStatusBar();
+    void CreateFormatButtons();
+    void CreateComponent();
+    void StatusBar1DrawPanel(class QPainter& painter, int panel, const QRect& rect);
+    void RepaintStatusBar();
+    void SetBusy(bool busy);
+    void ShowError(const QString& text);
+    [[noreturn]] void RaiseComponentError(const QString& text);
+    // A wait on the component that also ends when it closes its port.
+    bool WaitForIdle();
+
+    bool closePending_ = false;
+    // After FPOrvex: it goes first, while the control it serves still exists.
+    std::unique_ptr<TQtMessagePump> pump_;
+    TSelProfileForm* ownSelProfile_ = nullptr;
+    TAboutBox* ownAboutBox_ = nullptr;
+};
+
+// The forms the process creates at start-up, in this order.
+extern TMainForm* MainForm;
+extern TAboutBox* AboutBox;
+extern TSelProfileForm* SelProfileForm;
+
+} // namespace kelt

@@ -1,0 +1,48 @@
+#pragma once
+// The main window's status bar: three panels side by side. Panel 0 is plain
+// text; the owner draws the others. It remembers nothing about the mouse
+// beyond telling its owner where it moved and when it was double-clicked.
+
+#include <array>
+#include <functional>
+
+#include <QStatusBar>
+#include <QString>
+
+namespace kelt {
+
+class TKELTStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    static constexpr int PanelCount = 3;
+
+    explicit TKELTStatusBar(QWidget* parent = nullptr);
+
+    QString PanelText(int index) const;
+    void SetPanelText(int index, const QString& text);
+    int PanelWidth(int index) const;
+    void SetPanelWidth(int index, int width);
+    // The panel's rectangle in the bar's coordinates.
+    QRect PanelRect(int index) const;
+
+    std::function<void(QPainter& painter, int panel, const QRect& rect)> OnDrawPanel;
+    std::function<void(int x)> OnMouseMove;
+    std::function<void()> OnDblClick;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    struct Panel {
+        QString text;
+        int width = 150;
+        bool ownerDrawn = false;
+    };
+    std::array<Panel, PanelCount> panels_;
+};
+
+} // namespace kelt

@@ -1,0 +1,24 @@
+#pragma once
+// "Configuración": the printer's date and time and its line speed.
+
+#include <QWidget>
+
+class QDateEdit;
+class QLabel;
+class QTimeEdit;
+
+namespace kelt {
+
+class TKELTActionManager;
+
+class TConfigTab : public QWidget {
+    Q_OBJECT
+public:
+    TConfigTab(TKELTActionManager& actions, QWidget* parent = nullptr);
+
+    QLabel* lblCfgFPDateTime;
+    QDateEdit* edtCfgDateToSend;
+    QTimeEdit* edtCfgTimeToSend;
+};
+
+} // namespace kelt

@@ -1,0 +1,20 @@
+#pragma once
+// "Documento en progreso": the state of the document open in the printer.
+
+#include <QWidget>
+
+class QLabel;
+
+namespace kelt {
+
+class TKELTActionManager;
+
+class TDocNowTab : public QWidget {
+    Q_OBJECT
+public:
+    TDocNowTab(TKELTActionManager& actions, QWidget* parent = nullptr);
+
+    QLabel* lblDocNowType;
+};
+
+} // namespace kelt

@@ -1,0 +1,31 @@
+#pragma once
+// "Documentos": sample documents and the printed audits.
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
+
+namespace kelt {
+
+class TKELTActionManager;
+
+class TDocsTab : public QWidget {
+    Q_OBJECT
+public:
+    TDocsTab(TKELTActionManager& actions, QWidget* parent = nullptr);
+
+    QRadioButton* chkDocsTckSmp;
+    QRadioButton* RadioButton2;
+    QComboBox* cmbDocsDNFHType;
+    QRadioButton* chkDocsAuditByZ;
+    QRadioButton* chkDocsAuditByDate;
+    QLineEdit* edtDocsFromZ;
+    QLineEdit* edtDocsToZ;
+    QDateEdit* edtDocsFromDate;
+    QDateEdit* edtDocsToDate;
+};
+
+} // namespace kelt

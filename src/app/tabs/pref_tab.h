@@ -1,0 +1,21 @@
+#pragma once
+// "Preferencias": the printer's print preferences.
+
+#include <QWidget>
+
+class QGroupBox;
+
+namespace kelt {
+
+class TKELTActionManager;
+
+class TPrefTab : public QWidget {
+    Q_OBJECT
+public:
+    TPrefTab(TKELTActionManager& actions, QWidget* parent = nullptr);
+
+    // The preference check boxes go here.
+    QGroupBox* grpboxPref;
+};
+
+} // namespace kelt
