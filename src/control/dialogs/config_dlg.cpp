@@ -138,6 +138,8 @@ void TConfigDlg::Retranslate()
     for (const char* key : kProtocolTexts)
         protocols << TrQ(key);
     SetItems(protocol_, protocols);
+    // Longer texts resize the window now, not at the next event.
+    layout()->activate();
 }
 
 } // namespace kelt

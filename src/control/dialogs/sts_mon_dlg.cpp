@@ -350,6 +350,8 @@ void TStsMonDlg::Retranslate()
     ShowRows();
     PaintIconPanel();
     ShowMessage();
+    // Longer texts resize the window now, not at the next event.
+    layout()->activate();
 }
 
 void TStsMonDlg::ShowMonitor()
