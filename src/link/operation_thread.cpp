@@ -36,6 +36,7 @@ void TOperationThread::StartOperation(std::unique_ptr<TBaseOperation> operation)
         operation_ = std::move(operation);
         active_ = true;
         aborted_ = false;
+        handedOver_ = true;
         answerEvent_.Reset();
         startEvent_.Set();
     }
@@ -65,6 +66,12 @@ void TOperationThread::AbortOperation(bool keepWaiting)
         startEvent_.Reset();
         if (!keepWaiting)
             answerEvent_.Set();
+        // Aborted before the thread took it: the thread still reports its end,
+        // or the window would wait for it for ever.
+        if (handedOver_) {
+            handedOver_ = false;
+            abortedUntaken_ = true;
+        }
     }
     activeChanged_.notify_all();
 }
@@ -138,21 +145,25 @@ void TOperationThread::Execute()
 {
     for (;;) {
         std::this_thread::yield();
-        startEvent_.Wait();
+        bool abortedUntaken = false;
         {
             // Between the end of an operation and the window's EndOperation
             // the start event is still set: wait for a change instead of spinning.
             std::unique_lock lock(lock_);
             activeChanged_.wait(lock, [this] {
-                return terminated_ || active_ || !startEvent_.IsSet();
+                return terminated_ || abortedUntaken_ || (active_ && startEvent_.IsSet());
             });
             if (terminated_)
                 return;
-            if (!active_)
-                continue;
-            running_ = true;
+            abortedUntaken = abortedUntaken_;
+            abortedUntaken_ = false;
+            handedOver_ = false;
+            running_ = !abortedUntaken;
         }
-        RunOperation();
+        if (abortedUntaken)
+            NotifyStatus(WM_FP_OPERATION_ABORTED);
+        else
+            RunOperation();
     }
 }
 

@@ -70,6 +70,8 @@ private:
     uint16_t printerStatus_ = 0;
     TFieldList answerExtras_;
     bool running_ = false;  // inside the command loop of an operation
+    bool handedOver_ = false;      // started, not yet taken by the thread
+    bool abortedUntaken_ = false;  // aborted before the thread took it
 
     std::atomic<bool> aborted_{false};
     TFieldList commandFields_;  // operation thread only

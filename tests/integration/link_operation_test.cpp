@@ -254,3 +254,23 @@ TEST_F(LinkOverPty, SequenceNumbersWrapWithinTheirProtocolRange)
     ASSERT_TRUE(Link().Send({"0001"}));
     EXPECT_EQ(static_cast<uint8_t>(Link().writeFrames.at(0)[1]), 0x20);
 }
+
+// However early the cancel comes, even before the thread has taken the
+// operation, the operation reports its end exactly once.
+TEST_F(LinkOverPty, CancelRightAfterStartAlwaysEnds)
+{
+    ASSERT_EQ(Link().Open(), EFP_Success);
+    std::atomic<int> processed{0};
+    for (int i = 0; i < 200; ++i) {
+        Link().Reset();
+        Link().running_ = true;
+        Link().Operations().StartOperation(std::make_unique<StatusSeries>(1, 0, processed));
+        Link().Operations().AbortOperation(i % 2 == 0);
+        ASSERT_TRUE(Link().DispatchUntil([&] { return !Link().running_; }, 3s)) << "round " << i;
+        Link().DispatchFor(std::chrono::milliseconds(i % 2 == 0 ? 5 : 0));
+        EXPECT_EQ(Count(Link().Names(), "WM_FP_OPERATION_ABORTED"), 1u) << "round " << i;
+        // A command left on the line ends before the next round starts.
+        ASSERT_TRUE(Link().DispatchUntil([&] { return Link().Port().State() == EFP_S_Idle; }, 3s));
+    }
+    EXPECT_EQ(processed, 0);
+}
