@@ -322,8 +322,11 @@ bool TFPCustomControl::OpenStatusMonDialog()
 
 int TFPCustomControl::GetIconState()
 {
-    if (dialogs_)
+    if (dialogs_) {
         dialogs_->EnsureStatusMonitor();
+        if (std::optional<int> state = dialogs_->StatusMonitorIconState())
+            return *state;
+    }
     return ComputeIconState(IconStateInputsOf(*this));
 }
 

@@ -39,6 +39,9 @@ public:
     virtual void NotifyStatusMonitor(TStatusMonitorEvent event) = 0;
     // Re-applies the current language to the dialogs that exist.
     virtual void Retranslate() = 0;
+    // The status monitor's own icon state, blink included; nothing while it
+    // has not been created.
+    virtual std::optional<int> StatusMonitorIconState() const { return std::nullopt; }
 };
 
 } // namespace kelt

@@ -426,5 +426,14 @@ TEST_F(StatusMonitor, CommandMessageIsTranslatedWithTheCommandsName)
     EXPECT_EQ(seen, "Comando:Obtener estado");
 }
 
+TEST_F(StatusMonitorBlink, TheControlsIconStateFollowsTheBlink)
+{
+    Monitor().SetBlinkSteps({{{icsInProcess, 10000}, {icsBusy, 10000}, {icsInProcess, 10000}}});
+    Monitor().Notify(TStatusMonitorEvent::IntermediateAnswer);
+    EXPECT_EQ(Control().GetIconState(), icsInProcess);
+    Monitor().Notify(TStatusMonitorEvent::AnswerReceived);
+    EXPECT_EQ(Control().GetIconState(), icsNormal);
+}
+
 } // namespace
 } // namespace kelt::testing

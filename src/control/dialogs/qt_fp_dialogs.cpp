@@ -43,6 +43,13 @@ void TQtFPDialogs::EnsureStatusMonitor()
         monitor_ = std::make_unique<TStsMonDlg>(control_, parent_.data());
 }
 
+std::optional<int> TQtFPDialogs::StatusMonitorIconState() const
+{
+    if (!monitor_)
+        return std::nullopt;
+    return monitor_->IconState();
+}
+
 void TQtFPDialogs::OpenStatusMonitor()
 {
     EnsureStatusMonitor();

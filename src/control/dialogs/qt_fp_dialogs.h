@@ -36,6 +36,7 @@ public:
     void ShowStatusMonitorIfCreated() override;
     void NotifyStatusMonitor(TStatusMonitorEvent event) override;
     void Retranslate() override;
+    std::optional<int> StatusMonitorIconState() const override;
 
     // The windows once created (null before); the status monitor's icon state,
     // blink included, and its IconStateChanged signal serve the status bar.
