@@ -186,6 +186,44 @@ TEST_P(HostLink, CancelMidCommand)
     EXPECT_EQ(Control().LastError(), EFP_Success);
 }
 
+// Cancelling at every moment of an exchange, from the command's hand-over on,
+// always comes back, and the next command runs normally.
+TEST_P(HostLink, CancelAtAnyMomentComesBack)
+{
+    ASSERT_TRUE(Control().OpenPort());
+    int sent = 0;
+    Control().OnSendCommand = [&](TFPCustomControl&, const std::string&) { ++sent; };
+    for (int round = 0; round < 12; ++round) {
+        SlowStatus(round % 3 == 0 ? 0 : 150);
+        const int before = sent;
+        bool cancelled = false;
+        auto cancel = [&](TFPCustomControl& c) {
+            if (!cancelled) {
+                cancelled = true;
+                c.CancelOperation();
+            }
+        };
+        Control().OnSendCommand = [&](TFPCustomControl& c, const std::string&) {
+            ++sent;
+            if (round % 2 == 0)
+                cancel(c);
+        };
+        if (Sync()) {
+            Control().OnAck = cancel;
+            Control().CmdGetStatus();
+        } else {
+            ASSERT_TRUE(Control().CmdGetStatus());
+            ASSERT_TRUE(DispatchUntil(Control(), [&] { return sent > before; })) << round;
+            cancel(Control());
+        }
+        EXPECT_EQ(Control().State(), EFP_S_Idle) << round;
+        Control().OnAck = [this](TFPCustomControl&) { ++acks; };
+    }
+    SlowStatus(0);
+    EXPECT_TRUE(RunStatus());
+    EXPECT_EQ(Control().LastError(), EFP_Success);
+}
+
 TEST_P(HostLink, ClosePortMidCommand)
 {
     ASSERT_TRUE(Control().OpenPort());

@@ -437,3 +437,28 @@ TEST_F(StatusMonitorBlink, TheControlsIconStateFollowsTheBlink)
 
 } // namespace
 } // namespace kelt::testing
+
+namespace kelt::testing {
+namespace {
+
+// A command cancelled while the printer works on it: the monitor says so and
+// the control comes back idle.
+TEST_F(StatusMonitor, CancelledCommandIsReported)
+{
+    Control().SetSyncMode(false);
+    ASSERT_TRUE(Control().OpenPort());
+    Monitor();
+    for (int round = 0; round < 3; ++round) {
+        Sim().SetCommandWorkTime(0x0001, TWorkTime{3000, 100, TKeepAlive::Dc2});
+        bool sent = false;
+        Control().OnSendCommand = [&](TFPCustomControl&, const std::string&) { sent = true; };
+        ASSERT_TRUE(Control().CmdGetStatus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { QtPump(Control()); return sent; }, 3000)) << round;
+        Control().CancelOperation();
+        EXPECT_EQ(Control().State(), EFP_S_Idle) << round;
+        EXPECT_EQ(Monitor().MessagePanel()->text(), "Canceled operation") << round;
+    }
+}
+
+} // namespace
+} // namespace kelt::testing
