@@ -74,13 +74,36 @@ bool IsNonFiscal(TSimDocKind kind)
     return kind == TSimDocKind::NFRoll || kind == TSimDocKind::NFSlip;
 }
 
+// 0 when the open document is of the kind a command works on, otherwise why
+// the command is refused.
+uint16_t OpenDocumentFits(TSimDocKind kind, bool fits)
+{
+    if (kind == TSimDocKind::None)
+        return kReturnInvalidForState;
+    return fits ? kReturnOk : kReturnInvalidForDocument;
+}
+
 // 0 when the family's document is open, otherwise why the command is refused.
 uint16_t OpenDocumentOf(const TMirraContext& ctx, TFamily family)
 {
     const TSimDocKind kind = ctx.d.document.kind;
-    if (kind == TSimDocKind::None)
-        return kReturnInvalidForState;
-    return Belongs(kind, family) ? kReturnOk : kReturnInvalidForDocument;
+    return OpenDocumentFits(kind, Belongs(kind, family));
+}
+
+// As OpenDocumentOf, and the document must already have an item.
+uint16_t OpenDocumentWithItems(const TMirraContext& ctx, TFamily family)
+{
+    if (uint16_t code = OpenDocumentOf(ctx, family))
+        return code;
+    return ctx.d.document.items.empty() ? kReturnBeforeItem : kReturnOk;
+}
+
+// Items and adjustments come before perceptions and payments.
+uint16_t BeforePerceptionsAndPayments(const TSimDocument& doc)
+{
+    if (!doc.perceptions.empty())
+        return kReturnAfterPerceptions;
+    return doc.phase == TSimPhase::Payment ? kReturnAfterPayment : kReturnOk;
 }
 
 uint16_t Prefs(const TPrinterData& d, TFamily family)
@@ -115,6 +138,31 @@ uint16_t StartDocument(TPrinterData& d)
 void AddBody(TSimDocument& doc, const TPaperDocument& lines)
 {
     doc.body.insert(doc.body.end(), lines.Lines().begin(), lines.Lines().end());
+}
+
+void AddAmountLine(TSimDocument& doc, const std::string& text, int64_t amount)
+{
+    TPaperDocument lines;
+    lines.LeftRight(text, Money(amount));
+    AddBody(doc, lines);
+}
+
+// A fresh document of the kind, numbered by its counter.
+TSimDocument& NewDocument(TMirraContext& ctx, TSimDocKind kind, uint32_t& counter)
+{
+    TSimDocument& doc = ctx.d.document;
+    doc = TSimDocument{};
+    doc.kind = kind;
+    doc.openExtension = ctx.Extension();
+    doc.number = ++counter;
+    return doc;
+}
+
+// The open document becomes the last one.
+void FinishDocument(TPrinterData& d)
+{
+    d.lastDocument = std::move(d.document);
+    d.document = TSimDocument{};
 }
 
 // ---- rendering ----
@@ -240,12 +288,9 @@ uint16_t TicketOpen(TMirraContext& ctx)
         return code;
     if (uint16_t code = StartDocument(d))
         return code;
-    d.document = TSimDocument{};
-    d.document.kind = TSimDocKind::Ticket;
-    d.document.openExtension = ctx.Extension();
-    d.document.number = ++d.counters.ticket;
+    const TSimDocument& doc = NewDocument(ctx, TSimDocKind::Ticket, d.counters.ticket);
     if (d.day.firstTicket == 0)
-        d.day.firstTicket = d.document.number;
+        d.day.firstTicket = doc.number;
     return kReturnOk;
 }
 
@@ -327,10 +372,8 @@ uint16_t Item(TMirraContext& ctx)
     if (uint16_t code = OpenDocumentOf(ctx, family))
         return code;
     TSimDocument& doc = d.document;
-    if (!doc.perceptions.empty())
-        return kReturnAfterPerceptions;
-    if (doc.phase == TSimPhase::Payment)
-        return kReturnAfterPayment;
+    if (uint16_t code = BeforePerceptionsAndPayments(doc))
+        return code;
     if (doc.phase == TSimPhase::Adjust)
         return kReturnAfterAdjustments;
 
@@ -403,17 +446,12 @@ uint16_t Item(TMirraContext& ctx)
 uint16_t Subtotal(TMirraContext& ctx)
 {
     TPrinterData& d = ctx.d;
-    if (uint16_t code = OpenDocumentOf(ctx, FamilyOf(ctx.command.code)))
+    if (uint16_t code = OpenDocumentWithItems(ctx, FamilyOf(ctx.command.code)))
         return code;
     TSimDocument& doc = d.document;
-    if (doc.items.empty())
-        return kReturnBeforeItem;
     // The subtotal prints unless the command asks only for the figures.
-    if (!ctx.Bit(0x0001)) {
-        TPaperDocument lines;
-        lines.LeftRight("SUBTOTAL", Money(doc.Total()));
-        AddBody(doc, lines);
-    }
+    if (!ctx.Bit(0x0001))
+        AddAmountLine(doc, "SUBTOTAL", doc.Total());
     ctx.AnswerNumber(doc.Total());
     ctx.AnswerNumber(doc.Taxes(d.standardVatRate));
     ctx.AnswerNumber(static_cast<int64_t>(doc.items.size()));
@@ -424,15 +462,11 @@ uint16_t Subtotal(TMirraContext& ctx)
 uint16_t Discount(TMirraContext& ctx)
 {
     TPrinterData& d = ctx.d;
-    if (uint16_t code = OpenDocumentOf(ctx, FamilyOf(ctx.command.code)))
+    if (uint16_t code = OpenDocumentWithItems(ctx, FamilyOf(ctx.command.code)))
         return code;
     TSimDocument& doc = d.document;
-    if (doc.items.empty())
-        return kReturnBeforeItem;
-    if (!doc.perceptions.empty())
-        return kReturnAfterPerceptions;
-    if (doc.phase == TSimPhase::Payment)
-        return kReturnAfterPayment;
+    if (uint16_t code = BeforePerceptionsAndPayments(doc))
+        return code;
     if (ctx.Extension() > 1)
         return kReturnBadAdjustmentAmount;
     auto amount = Number(ctx.Field(1));
@@ -444,10 +478,8 @@ uint16_t Discount(TMirraContext& ctx)
     if (doc.adjustments.size() >= kMaxAdjustments)
         return kReturnTooManyAdjustments;
     TSimAdjustment adjustment{ctx.Field(0), surcharge ? *amount : -*amount};
-    TPaperDocument lines;
-    lines.LeftRight(adjustment.description.empty() ? (surcharge ? "Recargo" : "Descuento") : adjustment.description,
-                    Money(adjustment.amount));
-    AddBody(doc, lines);
+    AddAmountLine(doc, adjustment.description.empty() ? (surcharge ? "Recargo" : "Descuento") : adjustment.description,
+                  adjustment.amount);
     doc.adjustments.push_back(std::move(adjustment));
     doc.phase = TSimPhase::Adjust;
     return kReturnOk;
@@ -456,11 +488,9 @@ uint16_t Discount(TMirraContext& ctx)
 uint16_t Payment(TMirraContext& ctx)
 {
     TPrinterData& d = ctx.d;
-    if (uint16_t code = OpenDocumentOf(ctx, FamilyOf(ctx.command.code)))
+    if (uint16_t code = OpenDocumentWithItems(ctx, FamilyOf(ctx.command.code)))
         return code;
     TSimDocument& doc = d.document;
-    if (doc.items.empty())
-        return kReturnBeforeItem;
     if (doc.Total() <= 0)
         return kReturnTotalNotPositive;
     auto amount = Number(ctx.Field(2));
@@ -493,11 +523,9 @@ uint16_t Payment(TMirraContext& ctx)
 uint16_t Perception(TMirraContext& ctx)
 {
     TPrinterData& d = ctx.d;
-    if (uint16_t code = OpenDocumentOf(ctx, FamilyOf(ctx.command.code)))
+    if (uint16_t code = OpenDocumentWithItems(ctx, FamilyOf(ctx.command.code)))
         return code;
     TSimDocument& doc = d.document;
-    if (doc.items.empty())
-        return kReturnBeforeItem;
     if (doc.phase == TSimPhase::Payment)
         return kReturnAfterPayment;
     const uint16_t type = ctx.Extension() & 0xFF00;
@@ -525,17 +553,13 @@ uint16_t Perception(TMirraContext& ctx)
         if (it == doc.perceptions.end())
             return kReturnPerceptionNotFound;
         doc.perceptions.erase(it);
-        TPaperDocument lines;
-        lines.LeftRight("Anula " + description, Money(-amount));
-        AddBody(doc, lines);
+        AddAmountLine(doc, "Anula " + description, -amount);
         return kReturnOk;
     }
     if (doc.perceptions.size() >= kMaxPerceptions)
         return kReturnTooManyPerceptions;
     doc.perceptions.push_back({description, type, amount});
-    TPaperDocument lines;
-    lines.LeftRight(description.empty() ? "Percepcion" : description, Money(amount));
-    AddBody(doc, lines);
+    AddAmountLine(doc, description.empty() ? "Percepcion" : description, amount);
     return kReturnOk;
 }
 
@@ -572,11 +596,9 @@ uint16_t Close(TMirraContext& ctx)
 {
     TPrinterData& d = ctx.d;
     const TFamily family = FamilyOf(ctx.command.code);
-    if (uint16_t code = OpenDocumentOf(ctx, family))
+    if (uint16_t code = OpenDocumentWithItems(ctx, family))
         return code;
     TSimDocument& doc = d.document;
-    if (doc.items.empty())
-        return kReturnBeforeItem;
     if (doc.Total() <= 0)
         return kReturnTotalNotPositive;
     TDocumentLines lines = StoredLines(d);
@@ -608,8 +630,7 @@ uint16_t Close(TMirraContext& ctx)
     PrintDocument(d, paper, ctx.Bit(0x0001));
     RecordInDay(d, doc, JournalLabel(doc));
     ctx.AnswerNumber(doc.number);
-    d.lastDocument = std::move(doc);
-    d.document = TSimDocument{};
+    FinishDocument(d);
     return kReturnOk;
 }
 
@@ -627,8 +648,7 @@ uint16_t Cancel(TMirraContext& ctx)
     PrintDocument(d, paper, true);
     ++d.day.countDFCancelled;
     d.day.journal.push_back(std::string(JournalLabel(doc)) + " " + Padded(doc.number, 8) + " CANCELADO");
-    d.lastDocument = std::move(doc);
-    d.document = TSimDocument{};
+    FinishDocument(d);
     return kReturnOk;
 }
 
@@ -688,13 +708,19 @@ uint32_t LastNumber(const TPrinterData& d, TFamily family)
     return 0;
 }
 
+const TSimDocument& Shown(const TPrinterData& d, TFamily family)
+{
+    static const TSimDocument none;
+    const TSimDocument* doc = InfoDocument(d, family);
+    return doc ? *doc : none;
+}
+
 uint16_t GetInfo(TMirraContext& ctx)
 {
     const TPrinterData& d = ctx.d;
     const TFamily family = FamilyOf(ctx.command.code);
     const TSimDocument* doc = InfoDocument(d, family);
-    const TSimDocument none;
-    const TSimDocument& shown = doc ? *doc : none;
+    const TSimDocument& shown = Shown(d, family);
     const auto rates = VatByRate(shown, d.standardVatRate);
     int64_t exempt = 0;
     for (const auto& [rate, amounts] : rates)
@@ -716,13 +742,6 @@ uint16_t GetInfo(TMirraContext& ctx)
     ctx.AnswerNumber(exempt);
     ctx.AnswerNumber(shown.Total() - exempt);
     return kReturnOk;
-}
-
-const TSimDocument& Shown(const TPrinterData& d, TFamily family)
-{
-    static const TSimDocument none;
-    const TSimDocument* doc = InfoDocument(d, family);
-    return doc ? *doc : none;
 }
 
 uint16_t GetVatInfo(TMirraContext& ctx)
@@ -826,6 +845,19 @@ uint16_t NonFiscalStation(const TMirraContext& ctx, TSimDocKind& kind)
     return kReturnOk;
 }
 
+// What ends every non-fiscal document, printed and counted in the day.
+void PrintNonFiscal(TPrinterData& d, TPaperDocument& paper, const TDocumentLines& lines, uint32_t number,
+                    bool trailer, bool cut)
+{
+    paper.Rule();
+    if (trailer)
+        TrailerLines(paper, lines);
+    paper.Centered("DOCUMENTO NO VALIDO COMO FACTURA");
+    PrintDocument(d, paper, cut);
+    ++d.day.countDNF;
+    d.day.journal.push_back("Documento no fiscal " + Padded(number, 8));
+}
+
 void NonFiscalHead(TPaperDocument& paper, const TPrinterData& d, const TDocumentLines& lines, uint32_t number,
                    bool header)
 {
@@ -850,21 +882,16 @@ uint16_t NonFiscalOpen(TMirraContext& ctx)
         return code;
     if (uint16_t code = StartDocument(d))
         return code;
-    d.document = TSimDocument{};
-    d.document.kind = kind;
-    d.document.openExtension = ctx.Extension();
-    d.document.number = ++d.counters.nonFiscal;
-    d.document.printHeader = !ctx.Bit(0x0400);
-    d.document.phase = TSimPhase::Sale;
+    TSimDocument& doc = NewDocument(ctx, kind, d.counters.nonFiscal);
+    doc.printHeader = !ctx.Bit(0x0400);
+    doc.phase = TSimPhase::Sale;
     return kReturnOk;
 }
 
 uint16_t OpenNonFiscal(const TMirraContext& ctx)
 {
     const TSimDocKind kind = ctx.d.document.kind;
-    if (kind == TSimDocKind::None)
-        return kReturnInvalidForState;
-    return IsNonFiscal(kind) ? kReturnOk : kReturnInvalidForDocument;
+    return OpenDocumentFits(kind, IsNonFiscal(kind));
 }
 
 uint16_t NonFiscalText(TMirraContext& ctx)
@@ -893,17 +920,10 @@ uint16_t NonFiscalClose(TMirraContext& ctx)
     NonFiscalHead(paper, d, lines, doc.number, doc.printHeader);
     for (const auto& line : doc.body)
         paper.Raw(line);
-    paper.Rule();
-    if (!ctx.Bit(0x0400))
-        TrailerLines(paper, lines);
-    paper.Centered("DOCUMENTO NO VALIDO COMO FACTURA");
-    PrintDocument(d, paper, ctx.Bit(0x0001));
-    ++d.day.countDNF;
-    d.day.journal.push_back("Documento no fiscal " + Padded(doc.number, 8));
+    PrintNonFiscal(d, paper, lines, doc.number, !ctx.Bit(0x0400), ctx.Bit(0x0001));
     ctx.AnswerNumber(doc.number);
     doc.phase = TSimPhase::Final;
-    d.lastDocument = std::move(doc);
-    d.document = TSimDocument{};
+    FinishDocument(d);
     return kReturnOk;
 }
 
@@ -961,13 +981,7 @@ uint16_t NonFiscalUnique(TMirraContext& ctx)
             paper.Blank();
         paper.Append(line);
     }
-    paper.Rule();
-    if (headers)
-        TrailerLines(paper, lines);
-    paper.Centered("DOCUMENTO NO VALIDO COMO FACTURA");
-    PrintDocument(d, paper, ctx.Bit(0x0004));
-    ++d.day.countDNF;
-    d.day.journal.push_back("Documento no fiscal " + Padded(number, 8));
+    PrintNonFiscal(d, paper, lines, number, headers, ctx.Bit(0x0004));
     TSimDocument done;
     done.kind = kind;
     done.number = number;
