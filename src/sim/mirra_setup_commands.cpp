@@ -286,47 +286,32 @@ uint16_t GetPublicKey(TMirraContext& ctx)
 
 // ---- header, trailer and establishment lines ----
 
-std::optional<size_t> LineIndex(const std::string& field)
+// The header (0x0508, 0x0509) or trailer (0x050A, 0x050B) line the first
+// field numbers from 1 to 10; null when the number is out of range.
+std::string* HeaderOrTrailerLine(TMirraContext& ctx)
 {
-    auto line = Number(field);
+    auto line = Number(ctx.Field(0));
     if (!line || *line < 1 || *line > 10)
-        return std::nullopt;
-    return static_cast<size_t>(*line - 1);
+        return nullptr;
+    auto& lines = ctx.command.code <= 0x0509 ? ctx.d.header : ctx.d.trailer;
+    return &lines[static_cast<size_t>(*line - 1)];
 }
 
-uint16_t SetHeaderLine(TMirraContext& ctx)
+uint16_t SetHeaderOrTrailerLine(TMirraContext& ctx)
 {
-    auto index = LineIndex(ctx.Field(0));
-    if (!index)
+    std::string* line = HeaderOrTrailerLine(ctx);
+    if (!line)
         return kReturnInvalidLineNumber;
-    ctx.d.header[*index] = ctx.Field(1);
+    *line = ctx.Field(1);
     return kReturnOk;
 }
 
-uint16_t GetHeaderLine(TMirraContext& ctx)
+uint16_t GetHeaderOrTrailerLine(TMirraContext& ctx)
 {
-    auto index = LineIndex(ctx.Field(0));
-    if (!index)
+    const std::string* line = HeaderOrTrailerLine(ctx);
+    if (!line)
         return kReturnInvalidLineNumber;
-    ctx.Answer(ctx.d.header[*index]);
-    return kReturnOk;
-}
-
-uint16_t SetTrailerLine(TMirraContext& ctx)
-{
-    auto index = LineIndex(ctx.Field(0));
-    if (!index)
-        return kReturnInvalidLineNumber;
-    ctx.d.trailer[*index] = ctx.Field(1);
-    return kReturnOk;
-}
-
-uint16_t GetTrailerLine(TMirraContext& ctx)
-{
-    auto index = LineIndex(ctx.Field(0));
-    if (!index)
-        return kReturnInvalidLineNumber;
-    ctx.Answer(ctx.d.trailer[*index]);
+    ctx.Answer(*line);
     return kReturnOk;
 }
 
@@ -413,10 +398,10 @@ std::vector<TMirraCommandDef> MirraSetupCommands()
         {0x0541, 7, 7, kFiscalData, SetAddressData},
         {0x0521, 2, 2, kSetup, MakeSignKeys},
         {0x0522, 0, 0, 0, GetPublicKey},
-        {0x0508, 2, 2, kSetup, SetHeaderLine},
-        {0x0509, 1, 1, 0, GetHeaderLine},
-        {0x050A, 2, 2, kSetup, SetTrailerLine},
-        {0x050B, 1, 1, 0, GetTrailerLine},
+        {0x0508, 2, 2, kSetup, SetHeaderOrTrailerLine},
+        {0x0509, 1, 1, 0, GetHeaderOrTrailerLine},
+        {0x050A, 2, 2, kSetup, SetHeaderOrTrailerLine},
+        {0x050B, 1, 1, 0, GetHeaderOrTrailerLine},
         {0x050E, 1, 1, kSetup, SetShopInfoLine},
         {0x050F, 0, 0, 0, GetShopInfoLine},
         {0x0501, 2, 2, kNoDocument | kOutsideDay, SetDateTime},
