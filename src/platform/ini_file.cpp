@@ -1,15 +1,12 @@
 #include "ini_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+
+#include "whole_file.h"
 
 namespace kelt {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -20,20 +17,6 @@ std::string Trim(const std::string& text)
         return {};
     const size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 std::string OneLine(const std::string& value)
@@ -76,41 +59,17 @@ bool TIniFile::Load()
         return errno == ENOENT;
     if (!S_ISREG(info.st_mode))
         return false;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     std::string text;
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (ok)
-        Parse(text);
-    return ok;
+    if (ReadWholeFile(path_, text) != TReadResult::Ok)
+        return false;
+    Parse(text);
+    return true;
 }
 
 void TIniFile::Parse(const std::string& text)
 {
     Section* current = &sections_.front();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-
+    for (const std::string& line : TextLines(text)) {
         const std::string trimmed = Trim(line);
         if (!trimmed.empty() && trimmed.front() == '[' && trimmed.find(']') != std::string::npos) {
             current = &SectionFor(Trim(trimmed.substr(1, trimmed.find(']') - 1)));
@@ -247,26 +206,7 @@ bool TIniFile::UpdateFile() const
         return false;
     if (!exists && errno != ENOENT)
         return false;
-
-    const fs::path target(path_);
-    fs::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
-
-    bool ok = WriteAll(fd, Text()) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), path_.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path_, Text(), 0644);
 }
 
 } // namespace kelt

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "whole_file.h"
+
 namespace kelt {
 
 TCreateResult TOutputFile::CreateNew(const std::string& path)
@@ -34,18 +36,7 @@ bool TOutputFile::Replace(const std::string& path)
 
 bool TOutputFile::Write(std::string_view bytes)
 {
-    if (fd_ < 0)
-        return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return fd_ >= 0 && WriteAllBytes(fd_, bytes);
 }
 
 bool TOutputFile::Close()

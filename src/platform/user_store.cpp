@@ -1,14 +1,13 @@
 #include "user_store.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "whole_file.h"
 
 namespace kelt {
 
@@ -66,44 +65,6 @@ std::string HomeFolder()
     return ".";
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text, bool& missing)
-{
-    missing = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        return false;
-    }
-    text.clear();
-    char chunk[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            text.append(chunk, static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        ::close(fd);
-        return n == 0;
-    }
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string TUserStore::DefaultPath()
@@ -134,26 +95,15 @@ bool TUserStore::ValidKey(const std::string& key)
 bool TUserStore::Load()
 {
     std::string text;
-    bool missing = false;
-    if (!ReadWholeFile(path_, text, missing)) {
-        if (!missing)
-            return false;
-        sections_.clear();
-        return true;
+    switch (ReadWholeFile(path_, text)) {
+    case TReadResult::Ok: break;
+    case TReadResult::Missing: sections_.clear(); return true;
+    case TReadResult::Failed: return false;
     }
 
     std::map<std::string, Section> loaded;
     Section* current = nullptr;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-
+    for (std::string& line : TextLines(text)) {
         size_t start = 0;
         while (start < line.size() && IsBlank(line[start])) ++start;
         line.erase(0, start);
@@ -209,31 +159,8 @@ bool TUserStore::Save() const
         for (const auto& [lower, value] : section.values)
             text += value.displayName + '=' + value.text + '\n';
     }
-
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    // Keep the permissions a user gave the old file.
-    struct stat old{};
-    if (::stat(path_.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), path_.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the data is already safe either way.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // The store holds the user's own settings: a new file is theirs alone.
+    return WriteFileAtomically(path_, text, 0600);
 }
 
 bool TUserStore::KeyExists(const std::string& key) const
