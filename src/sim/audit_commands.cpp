@@ -99,29 +99,8 @@ uint16_t Start(TAuditRun& run, const TAuditSet& set, bool byDate, TPrinterData& 
         return kAuditForState;
 
     std::vector<TSimZClosing> chosen;
-    if (byDate) {
-        const std::string& from = command.data[0];
-        const std::string& to = command.data[1];
-        if (!ValidDate(from) || !ValidDate(to))
-            return kAuditBadDate;
-        if (Sortable(from) > Sortable(to))
-            return kAuditBadRange;
-        for (const TSimZClosing& z : d.zClosings)
-            if (z.date.size() == 6 && Sortable(z.date) >= Sortable(from) && Sortable(z.date) <= Sortable(to))
-                chosen.push_back(z);
-    } else {
-        const auto from = ZNumber(command.data[0]);
-        const auto to = ZNumber(command.data[1]);
-        if (!from || !to)
-            return kAuditBadNumber;
-        if (*from == 0 || *from > *to)
-            return kAuditBadRange;
-        for (const TSimZClosing& z : d.zClosings)
-            if (z.number >= *from && z.number <= *to)
-                chosen.push_back(z);
-    }
-    if (chosen.empty())
-        return kAuditNoData;
+    if (const uint16_t refused = AuditedClosings(d, byDate, command.data, chosen); refused != kReturnOk)
+        return refused;
 
     run.active = true;
     run.set = &set;
@@ -166,32 +145,42 @@ uint16_t End(TAuditRun& run, const TAuditSet& set, TPrinterData& d, const TSimCo
 
 } // namespace
 
-std::vector<std::string> AuditRecords(const TPrinterData& d, const std::vector<TSimZClosing>& closings,
-                                      bool counterSet)
+uint16_t AuditedClosings(const TPrinterData& d, bool byDate, const TFieldList& range,
+                         std::vector<TSimZClosing>& chosen)
 {
-    const char odd = counterSet ? 1 : 0;
-    std::vector<std::string> records;
-    if (closings.empty())
-        return records;
+    chosen.clear();
+    if (range.size() < 2)
+        return kAuditMissingFields;
+    if (byDate) {
+        const std::string& from = range[0];
+        const std::string& to = range[1];
+        if (!ValidDate(from) || !ValidDate(to))
+            return kAuditBadDate;
+        if (Sortable(from) > Sortable(to))
+            return kAuditBadRange;
+        for (const TSimZClosing& z : d.zClosings)
+            if (z.date.size() == 6 && Sortable(z.date) >= Sortable(from) && Sortable(z.date) <= Sortable(to))
+                chosen.push_back(z);
+    } else {
+        const auto from = ZNumber(range[0]);
+        const auto to = ZNumber(range[1]);
+        if (!from || !to)
+            return kAuditBadNumber;
+        if (*from == 0 || *from > *to)
+            return kAuditBadRange;
+        for (const TSimZClosing& z : d.zClosings)
+            if (z.number >= *from && z.number <= *to)
+                chosen.push_back(z);
+    }
+    if (chosen.empty())
+        return kAuditNoData;
+    return kReturnOk;
+}
 
-    std::string header(1, static_cast<char>('0' + odd));
-    header += Text(d.cuit, 11) + Text(d.businessName, 40) + Text(d.serial, 10) + Text(DateField(d.Now()), 6);
-    header += Digits(d.pointOfSale, 4);
-    header += Digits(closings.front().number, 4) + Text(closings.front().date, 6);
-    header += Digits(closings.back().number, 4) + Text(closings.back().date, 6);
-    records.push_back(header);
-
+TSimZClosing AuditTotals(const std::vector<TSimZClosing>& closings)
+{
     TSimZClosing sum;
     for (const TSimZClosing& z : closings) {
-        std::string r(1, static_cast<char>('2' + odd));
-        r += Text(z.date, 6) + Digits(z.number, 4) + Digits(z.totalSales, 9) + Digits(z.totalTaxes, 9);
-        r += Digits(z.lastTckInvBC, 8) + Digits(z.lastTckInvA, 8);
-        r += Digits(z.totalCreditNotes, 9) + Digits(z.totalCreditTaxes, 9);
-        r += Digits(z.lastCredNoteBC, 8) + Digits(z.lastCredNoteA, 8) + Digits(z.lastRemito, 8);
-        r += Digits(z.countDF, 8) + Digits(z.countDNFH, 8) + Digits(z.countDNF, 8);
-        r += Digits(z.countCreditNotes, 8) + Digits(z.countDFCancelled, 8) + Digits(z.countBlocks, 4);
-        records.push_back(r);
-
         sum.totalSales += z.totalSales;
         sum.totalTaxes += z.totalTaxes;
         sum.totalCreditNotes += z.totalCreditNotes;
@@ -208,7 +197,36 @@ std::vector<std::string> AuditRecords(const TPrinterData& d, const std::vector<T
         sum.countDFCancelled += z.countDFCancelled;
         sum.countBlocks += z.countBlocks;
     }
+    return sum;
+}
 
+std::vector<std::string> AuditRecords(const TPrinterData& d, const std::vector<TSimZClosing>& closings,
+                                      bool counterSet)
+{
+    const char odd = counterSet ? 1 : 0;
+    std::vector<std::string> records;
+    if (closings.empty())
+        return records;
+
+    std::string header(1, static_cast<char>('0' + odd));
+    header += Text(d.cuit, 11) + Text(d.businessName, 40) + Text(d.serial, 10) + Text(DateField(d.Now()), 6);
+    header += Digits(d.pointOfSale, 4);
+    header += Digits(closings.front().number, 4) + Text(closings.front().date, 6);
+    header += Digits(closings.back().number, 4) + Text(closings.back().date, 6);
+    records.push_back(header);
+
+    for (const TSimZClosing& z : closings) {
+        std::string r(1, static_cast<char>('2' + odd));
+        r += Text(z.date, 6) + Digits(z.number, 4) + Digits(z.totalSales, 9) + Digits(z.totalTaxes, 9);
+        r += Digits(z.lastTckInvBC, 8) + Digits(z.lastTckInvA, 8);
+        r += Digits(z.totalCreditNotes, 9) + Digits(z.totalCreditTaxes, 9);
+        r += Digits(z.lastCredNoteBC, 8) + Digits(z.lastCredNoteA, 8) + Digits(z.lastRemito, 8);
+        r += Digits(z.countDF, 8) + Digits(z.countDNFH, 8) + Digits(z.countDNF, 8);
+        r += Digits(z.countCreditNotes, 8) + Digits(z.countDFCancelled, 8) + Digits(z.countBlocks, 4);
+        records.push_back(r);
+    }
+
+    const TSimZClosing sum = AuditTotals(closings);
     std::string s(1, static_cast<char>('7' + odd));
     s += Digits(sum.totalSales, 18) + Digits(sum.totalTaxes, 18);
     s += Digits(sum.lastTckInvBC, 8) + Digits(sum.lastTckInvA, 8);

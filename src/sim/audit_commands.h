@@ -6,8 +6,11 @@
 // set 0x0822 to 0x0826.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "link/link_types.h"
 
 namespace kelt {
 
@@ -23,6 +26,16 @@ constexpr size_t kAuditRecordsPerAnswer = 3;
 // counter set marks its records with the odd kind characters ("1", "3", "8").
 std::vector<std::string> AuditRecords(const TPrinterData& d, const std::vector<TSimZClosing>& closings,
                                       bool counterSet);
+
+// The journal's closings a range names: two fields, dates (ddmmyy) or Z
+// numbers. 0, or why the printer refuses the range: a bad date or number, a
+// range that runs backwards, no closing inside it.
+uint16_t AuditedClosings(const TPrinterData& d, bool byDate, const TFieldList& range,
+                         std::vector<TSimZClosing>& chosen);
+
+// The closings added up as an audit's summary gives them: amounts and counts
+// summed, last document numbers the highest.
+TSimZClosing AuditTotals(const std::vector<TSimZClosing>& closings);
 
 void RegisterAuditCommands(TSimulator& sim, TPrinterState& printer);
 

@@ -10,6 +10,7 @@
 
 #include "line_speed.h"
 #include "audit_commands.h"
+#include "audit_summary_commands.h"
 #include "logo_commands.h"
 #include "mirra_commands.h"
 #include "link/frame_format.h"
@@ -51,6 +52,7 @@ TSimulator::TSimulator(TSimOptions options)
     RegisterMirraCommands(*this, printer_);
     RegisterLogoCommands(*this, printer_);
     RegisterAuditCommands(*this, printer_);
+    RegisterAuditSummaryCommands(*this, printer_);
 }
 
 TSimulator::~TSimulator()

@@ -1,5 +1,6 @@
 // Commands beyond the samples, sent by the host control with representative
-// arguments: the emulated printer takes each as the host builds it.
+// arguments: the emulated printer takes each as the host builds it. The
+// summary audits print on the roll or refuse their range.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,101 @@ INSTANTIATE_TEST_SUITE_P(
         TCommandCase{"JournalCreditTax", TicketSteps(false), {"Inf. elec. de impuestos en notas de cred. de la jorn. fisc. en curso", [](C& c) { return c.CmdJrnlCrNtTaxInfo(false); }}},
         TCommandCase{"XReportWithoutList", {}, {"Reporte X", [](C& c) { return c.CmdXReport(false); }}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The summary audits, the way the workbench's audit group sends them: each
+// prints its summary of the journal's closings on the roll.
+struct TSummaryAuditCase {
+    const char* name;
+    THostStep step;
+    const char* title;
+    const char* closings;   // how many closings the range holds
+};
+
+void PrintTo(const TSummaryAuditCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Two fiscal days, 15 and 16 May 2024, each with one ticket of 1,00 and its Z.
+class MirraSummaryAudit : public MirraEndToEnd, public ::testing::WithParamInterface<TSummaryAuditCase> {
+protected:
+    void CloseTwoDays()
+    {
+        ASSERT_TRUE(RunAll(TicketSteps(false)));
+        ASSERT_TRUE(RunAll(ZReportSteps()));
+        Advance(std::chrono::hours(24));
+        ASSERT_TRUE(RunAll(TicketSteps(false)));
+        ASSERT_TRUE(RunAll(ZReportSteps()));
+        MarkPaper();
+    }
+};
+
+TEST_P(MirraSummaryAudit, AnsweredWithZeroAndPrinted)
+{
+    CloseTwoDays();
+    ASSERT_TRUE(Run(GetParam().step));
+    const std::string paper = NewPaper();
+    EXPECT_TRUE(HasLine(paper, Center(GetParam().title))) << paper;
+    EXPECT_TRUE(HasLine(paper, LR("Cierres Z:", GetParam().closings))) << paper;
+    EXPECT_TRUE(HasLine(paper, LR("Total ventas", std::string(GetParam().closings) + ",00"))) << paper;
+    EXPECT_TRUE(HasLine(paper, LR("Documentos fiscales", GetParam().closings))) << paper;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audits, MirraSummaryAudit,
+    ::testing::Values(
+        TSummaryAuditCase{"ByDate", {"Auditoria resumida de jorn. fisc. por rango de fechas", [](C& c) { return c.CmdAuditDateResume(true, "150524", "160524"); }}, "AUDITORIA RESUMIDA", "2"},
+        TSummaryAuditCase{"ByZ", {"Auditoria resumida de jorn. fisc. por rango de cierres Z", [](C& c) { return c.CmdAuditZResume(true, 2, 9999); }}, "AUDITORIA RESUMIDA", "1"},
+        TSummaryAuditCase{"ByDateCounter", {"Auditoria resumida de jorn. fisc. por rango de fechas (contador)", [](C& c) { return c.CmdAuditDateAcntResume(true, "150524", "150524"); }}, "AUDITORIA RESUMIDA (CONTADOR)", "1"},
+        TSummaryAuditCase{"ByZCounter", {"Auditoria resumida de jorn. fisc. por rango de cierres Z (contador)", [](C& c) { return c.CmdAuditZAcntResume(true, 1, 9999); }}, "AUDITORIA RESUMIDA (CONTADOR)", "2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TSummaryRefusalCase {
+    const char* name;
+    THostStep step;
+    uint16_t returnCode;
+    const char* message;
+};
+
+void PrintTo(const TSummaryRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MirraSummaryRefused : public MirraEndToEnd, public ::testing::WithParamInterface<TSummaryRefusalCase> {};
+
+TEST_P(MirraSummaryRefused, AnswersTheReturnCodeWithItsTextAndPrintsNothing)
+{
+    ASSERT_TRUE(RunAll(TicketSteps(false)));
+    ASSERT_TRUE(RunAll(ZReportSteps()));
+    MarkPaper();
+    const TSummaryRefusalCase& c = GetParam();
+    ASSERT_TRUE(c.step.call(Control())) << Control().LastErrorMsg();
+    EXPECT_EQ(Control().LastError(), EFP_Success);
+    EXPECT_EQ(Control().ReturnCode(), c.returnCode);
+    EXPECT_EQ(Control().ReturnCodeMsg(), c.message);
+    EXPECT_EQ(Control().LastCommandMsg(), c.step.command);
+    EXPECT_EQ(NewPaper(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audits, MirraSummaryRefused,
+    ::testing::Values(
+        TSummaryRefusalCase{"DatesBackwards", {"Auditoria resumida de jorn. fisc. por rango de fechas", [](C& c) { return c.CmdAuditDateResume(true, "160524", "150524"); }}, 0x0808, "Rango auditado inválido"},
+        TSummaryRefusalCase{"ZBackwardsCounter", {"Auditoria resumida de jorn. fisc. por rango de cierres Z (contador)", [](C& c) { return c.CmdAuditZAcntResume(true, 9, 1); }}, 0x0808, "Rango auditado inválido"},
+        TSummaryRefusalCase{"NoClosingsInTheDates", {"Auditoria resumida de jorn. fisc. por rango de fechas (contador)", [](C& c) { return c.CmdAuditDateAcntResume(true, "010124", "310124"); }}, 0x0807, "Periodo auditado sin datos"},
+        TSummaryRefusalCase{"NoClosingsAfterTheLast", {"Auditoria resumida de jorn. fisc. por rango de cierres Z", [](C& c) { return c.CmdAuditZResume(true, 2, 9999); }}, 0x0807, "Periodo auditado sin datos"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MirraEndToEnd, CounterInformationAnswersTheDocumentCounters)
+{
+    ASSERT_TRUE(RunAll(TicketSteps(false)));
+    ASSERT_TRUE(RunAll(ZReportSteps()));
+    ASSERT_TRUE(Run({"Información de contadores", [](C& c) { return c.CmdAcntInfo(); }}));
+    EXPECT_EQ(Control().ExtraFieldsCount(), 14);
+    EXPECT_EQ(Control().GetExtraIntField(1), 1);   // last Z
+    EXPECT_EQ(Control().GetExtraIntField(2), 1);   // last ticket
+}
 
 } // namespace
 } // namespace kelt::testing
