@@ -10,8 +10,7 @@
 #include <string>
 
 #include "control/custom_control.h"
-#include "link/link_timeouts.h"
-#include "platform/message_catalog.h"
+#include "scoped_settings.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
 
@@ -41,34 +40,6 @@ public:
     const char* ClassName() const override { return className; }
 
     const char* className = "TFPTestHostControl";
-};
-
-// Switches the component's language for one test.
-class TLanguageScope {
-public:
-    explicit TLanguageScope(const std::string& language) : saved_(CurrentLanguage())
-    {
-        SelectLanguage(language);
-    }
-    ~TLanguageScope() { SelectLanguage(saved_); }
-
-private:
-    std::string saved_;
-};
-
-// Shorter link time-outs for one test; the defaults come back afterwards.
-class TTimeoutScope {
-public:
-    explicit TTimeoutScope(int readMs) : saved_(LinkTimeouts())
-    {
-        TLinkTimeouts shorter = saved_;
-        shorter.readMs = readMs;
-        SetLinkTimeouts(shorter);
-    }
-    ~TTimeoutScope() { SetLinkTimeouts(saved_); }
-
-private:
-    TLinkTimeouts saved_;
 };
 
 // Handles the control's window messages until done() or the limit.
@@ -124,12 +95,7 @@ protected:
     TSimDiagnostics& Diagnostics() { return Sim().Diagnostics(); }
     const TTempDir& Dir() const { return dir_; }
 
-    // The fields of the last command the emulator received, as raw bytes.
-    TFieldList LastReceivedFields()
-    {
-        const auto frames = Sim().Record().Frames();
-        return frames.empty() ? TFieldList{} : frames.back().fields;
-    }
+    TFieldList LastReceivedFields() const { return sim_.LastReceivedFields(); }
 
 private:
     TTempDir dir_;

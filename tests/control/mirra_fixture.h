@@ -70,11 +70,7 @@ protected:
     TFPMirraHostControl& Control() { return *control_; }
     TSimulator& Sim() { return sim_.Sim(); }
     size_t FramesReceived() { return Sim().Record().Frames().size(); }
-    TFieldList LastReceivedFields()
-    {
-        const auto frames = Sim().Record().Frames();
-        return frames.empty() ? TFieldList{} : frames.back().fields;
-    }
+    TFieldList LastReceivedFields() const { return sim_.LastReceivedFields(); }
 
 private:
     TTempDir dir_;

@@ -21,8 +21,7 @@
 #include "control/dialogs/status_rows.h"
 #include "control/dialogs/sts_mon_dlg.h"
 #include "control/mirra_host_control.h"
-#include "link/link_timeouts.h"
-#include "platform/message_catalog.h"
+#include "scoped_settings.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
 
@@ -35,32 +34,6 @@ inline void QtPump(TFPCustomControl& control)
     control.Window()->DispatchOne(std::chrono::milliseconds(2));
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
-
-class TLanguageScope {
-public:
-    explicit TLanguageScope(const std::string& language) : saved_(CurrentLanguage())
-    {
-        SelectLanguage(language);
-    }
-    ~TLanguageScope() { SelectLanguage(saved_); }
-
-private:
-    std::string saved_;
-};
-
-class TReadTimeoutScope {
-public:
-    explicit TReadTimeoutScope(int readMs) : saved_(LinkTimeouts())
-    {
-        TLinkTimeouts shorter = saved_;
-        shorter.readMs = readMs;
-        SetLinkTimeouts(shorter);
-    }
-    ~TReadTimeoutScope() { SetLinkTimeouts(saved_); }
-
-private:
-    TLinkTimeouts saved_;
-};
 
 inline std::string FileText(const std::string& path)
 {

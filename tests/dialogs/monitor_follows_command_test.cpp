@@ -16,28 +16,6 @@
 namespace kelt::testing {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class TEnvScope {
-public:
-    TEnvScope(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~TEnvScope()
-    {
-        if (saved_)
-            setenv(name_, saved_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
 TEST(MonitorFollowsCommand, ThroughTheDeviceOverride)
 {
     TTempDir config;

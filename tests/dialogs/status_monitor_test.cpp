@@ -235,7 +235,7 @@ TEST_F(StatusMonitor, FailedButtonsSayWhy)
 
 TEST_F(StatusMonitor, SilentPrinterEndsInErrorAndTheStatusButtonSaysSo)
 {
-    TReadTimeoutScope shortRead(300);
+    TTimeoutScope shortRead(300);
     TStsMonDlg& monitor = Monitor();
     GetStatus();  // a fiscal printer, so the error decides the icon
     ASSERT_EQ(Control().State(), EFP_S_Idle);

@@ -21,6 +21,7 @@
 
 #include "control/mirra_host_control.h"
 #include "link/link_timeouts.h"
+#include "scoped_settings.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
 
@@ -51,30 +52,6 @@ inline bool HasLine(const std::string& rendering, const std::string& line)
 {
     return ("\n" + rendering).find("\n" + line + "\n") != std::string::npos;
 }
-
-// Sets an environment variable for the scope, and puts back what was there.
-class TEnvScope {
-public:
-    TEnvScope(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~TEnvScope()
-    {
-        if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    TEnvScope(const TEnvScope&) = delete;
-    TEnvScope& operator=(const TEnvScope&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 class MirraEndToEnd : public ::testing::Test {
 protected:

@@ -24,6 +24,12 @@ void TSimHarness::Stop()
     sim_->Stop();
 }
 
+TFieldList TSimHarness::LastReceivedFields() const
+{
+    const auto frames = sim_->Record().Frames();
+    return frames.empty() ? TFieldList{} : frames.back().fields;
+}
+
 void TSimTest::SetUp()
 {
     harness_ = std::make_unique<TSimHarness>(SimOptions());

@@ -26,6 +26,8 @@ public:
     TSimulator& Sim() { return *sim_; }
     TSimulator* operator->() { return sim_.get(); }
     const std::string& SlavePath() const { return sim_->SlavePath(); }
+    // The fields of the last command the emulator received, as raw bytes.
+    TFieldList LastReceivedFields() const;
 
 private:
     std::unique_ptr<TSimulator> sim_;
