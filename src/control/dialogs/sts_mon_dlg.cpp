@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <initializer_list>
+#include <utility>
 
 #include "control/custom_control.h"
 #include "control/dialogs/printer_images.h"
@@ -114,18 +116,24 @@ TStsMonDlg::TStsMonDlg(TFPCustomControl& control, QWidget* mainForm)
     connect(config_, &QPushButton::clicked, this, &TStsMonDlg::OnConfig);
     connect(getStatus_, &QPushButton::clicked, this, &TStsMonDlg::OnGetStatus);
 
+    // A caption and its value side by side, a row each.
+    const auto addRows = [this](QGridLayout* grid, std::initializer_list<std::pair<const char*, QLabel*>> rows) {
+        int row = 0;
+        for (const auto& [key, value] : rows) {
+            grid->addWidget(AddCaption(key), row, 0);
+            grid->addWidget(value, row++, 1);
+        }
+    };
+
     // 3. Last error, command and return code.
     auto* last = new QGridLayout;
     last->setColumnStretch(1, 1);
     lastError_ = AddValue("LastErrorValue");
     lastCommand_ = AddValue("LastCommandValue");
     returnCode_ = AddValue("ReturnCodeValue");
-    last->addWidget(AddCaption("Last error : "), 0, 0);
-    last->addWidget(lastError_, 0, 1);
-    last->addWidget(AddCaption("Last command : "), 1, 0);
-    last->addWidget(lastCommand_, 1, 1);
-    last->addWidget(AddCaption("Last return code : "), 2, 0);
-    last->addWidget(returnCode_, 2, 1);
+    addRows(last, {{"Last error : ", lastError_},
+                   {"Last command : ", lastCommand_},
+                   {"Last return code : ", returnCode_}});
 
     // 4. The fiscal status.
     fiscalGroup_ = new QGroupBox;
@@ -138,15 +146,12 @@ TStsMonDlg::TStsMonDlg(TFPCustomControl& control, QWidget* mainForm)
     salesPeriod_ = AddValue("SalesPeriodValue");
     subState_ = AddValue("SubStateValue");
     document_ = AddValue("DocumentValue");
-    const std::pair<const char*, QLabel*> fiscalRows[] = {
-        {"Mode :", mode_},           {"Tech mode :", techMode_},     {"Fiscal memory :", fiscalMemory_},
-        {"Sale period :", salesPeriod_}, {"Substate :", subState_}, {"Doc. in progress :", document_},
-    };
-    int row = 0;
-    for (const auto& [key, value] : fiscalRows) {
-        fiscal->addWidget(AddCaption(key), row, 0);
-        fiscal->addWidget(value, row++, 1);
-    }
+    addRows(fiscal, {{"Mode :", mode_},
+                     {"Tech mode :", techMode_},
+                     {"Fiscal memory :", fiscalMemory_},
+                     {"Sale period :", salesPeriod_},
+                     {"Substate :", subState_},
+                     {"Doc. in progress :", document_}});
 
     // 5. The printer status.
     printerGroup_ = new QGroupBox;
