@@ -19,6 +19,14 @@
 namespace kelt {
 namespace {
 
+TSimOptions AtBaud(int baud)
+{
+    TSimOptions options;
+    options.baud = baud;
+    return options;
+}
+
+
 class ShellSimTest : public test::ShellTest {
 protected:
     void SetUp() override
@@ -36,7 +44,7 @@ protected:
     QAction* Act(const char* name) { return Form().ActionManager1->Action(QString::fromLatin1(name)); }
 
     // A fresh registry holds the component's first settings: Com1 at 1200 bit/s.
-    TSimHarness sim{TSimOptions{.baud = 1200}};
+    TSimHarness sim{AtBaud(1200)};
 };
 
 TEST_F(ShellSimTest, TheFirstCommandOpensThePortAndReportsTheCommand)

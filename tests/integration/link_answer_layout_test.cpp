@@ -160,7 +160,7 @@ TEST(AnswerLayout, FinalAnswerStartingInTheReadOfAnIntermediateOne)
     LinkHarness link(printer.Path());
     ASSERT_EQ(link.Open(), EFP_Success);
     const TFieldList answer = {W(0x0010), W(0x0600), W(1), W(0), W(0), "dato"};
-    printer.AnswerWith([&](uint8_t sequence) {
+    printer.AnswerWith([answer](uint8_t sequence) {
         const std::string final = BuildExtendedFrame(sequence, answer);
         const std::string first = std::string(1, static_cast<char>(ACK)) +
                                   BuildExtendedFrame(0x80, {W(0), W(0)}) + final.substr(0, 9);

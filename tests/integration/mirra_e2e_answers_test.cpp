@@ -16,9 +16,9 @@ using MirraAnswers = MirraEndToEnd;
 TEST_F(MirraAnswers, FiscalDataComeBackInTheirFields)
 {
     ASSERT_TRUE(Run({"Config. datos de fiscalización",
-                     [](C& c) { return c.CmdSetFiscalizeData("Panader\xEDa Ca\xF1uelas", "30712345671", 12); }}));
+                     [](C& c) { return c.CmdSetFiscalizeData("Panader\xED" "a Ca\xF1" "uelas", "30712345671", 12); }}));
     ASSERT_TRUE(Run({"Obtener datos de fiscalización", [](C& c) { return c.CmdGetFiscalizeData(false); }}));
-    EXPECT_EQ(Control().GetExtraPrintField(1), "Panader\xEDa Ca\xF1uelas");
+    EXPECT_EQ(Control().GetExtraPrintField(1), "Panader\xED" "a Ca\xF1" "uelas");
     EXPECT_EQ(Control().GetExtraField(2), "30712345671");
     EXPECT_EQ(Control().GetExtraIntField(3), 12);
     EXPECT_EQ(Control().GetExtraField(4), "I");

@@ -86,8 +86,9 @@ TEST_P(MirraSampleDocument, EveryCommandAnswersZeroAndTheDocumentIsPrinted)
     MarkPaper();
     for (size_t i = 0; i < c.steps.size(); ++i) {
         ASSERT_TRUE(Run(c.steps[i])) << "step " << i;
-        if (i == 0 && c.steps.size() > 1)
+        if (i == 0 && c.steps.size() > 1) {
             EXPECT_EQ(Control().Document(), c.open);
+        }
     }
     EXPECT_EQ(Control().Document(), dctNothing);
     EXPECT_EQ(Control().SalesPeriod(), c.dayOpenAfter);
