@@ -59,24 +59,6 @@ const std::vector<std::string> kCompleteTail{
     LR("TOTAL", "1,00"),              "descripcion extra pago",
     LR("descripcion pago", "0,02")};
 
-::testing::AssertionResult Fits42Columns(const std::string& paper)
-{
-    size_t start = 0;
-    while (start < paper.size()) {
-        const size_t end = paper.find('\n', start);
-        const std::string line = paper.substr(start, end - start);
-        size_t chars = 0;
-        for (unsigned char c : line)
-            chars += (c & 0xC0) != 0x80;
-        if (chars > 42)
-            return ::testing::AssertionFailure() << "wider than 42 columns: " << line;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 class MirraSampleDocument : public MirraEndToEnd, public ::testing::WithParamInterface<TDocumentCase> {};
 
 TEST_P(MirraSampleDocument, EveryCommandAnswersZeroAndTheDocumentIsPrinted)

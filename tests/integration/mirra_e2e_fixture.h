@@ -24,6 +24,7 @@
 #include "scoped_settings.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
+#include "paper_lines.h"
 
 namespace kelt::testing {
 
@@ -36,22 +37,6 @@ struct THostStep {
     const char* command;
     std::function<bool(TFPMirraHostControl&)> call;
 };
-
-// A line as the roll lays out a left and a right part.
-inline std::string LR(const std::string& left, const std::string& right)
-{
-    return left + std::string(42 - left.size() - right.size(), ' ') + right;
-}
-
-inline std::string Center(const std::string& text)
-{
-    return std::string((42 - text.size()) / 2, ' ') + text;
-}
-
-inline bool HasLine(const std::string& rendering, const std::string& line)
-{
-    return ("\n" + rendering).find("\n" + line + "\n") != std::string::npos;
-}
 
 class MirraEndToEnd : public ::testing::Test {
 protected:

@@ -6,42 +6,12 @@
 
 #include "mirra_samples.h"
 #include "sim/mirra_printing.h"
+#include "paper_lines.h"
 
 namespace kelt {
 namespace {
 
 constexpr auto kDay = std::chrono::hours(24);
-
-bool HasLine(const std::string& rendering, const std::string& line)
-{
-    return ("\n" + rendering).find("\n" + line + "\n") != std::string::npos;
-}
-
-std::string LR(const std::string& left, const std::string& right)
-{
-    return left + std::string(42 - left.size() - right.size(), ' ') + right;
-}
-
-std::string Center(const std::string& text)
-{
-    return std::string((42 - text.size()) / 2, ' ') + text;
-}
-
-::testing::AssertionResult Fits42Columns(const std::string& rendering)
-{
-    size_t start = 0;
-    while (start < rendering.size()) {
-        const size_t end = rendering.find('\n', start);
-        const std::string line = rendering.substr(start, end - start);
-        size_t chars = 0;
-        for (unsigned char c : line)
-            chars += (c & 0xC0) != 0x80;
-        if (chars > 42)
-            return ::testing::AssertionFailure() << "line wider than 42: " << line;
-        start = end + 1;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // Three fiscal days closed on 15, 16 and 17 May 2024: a ticket, then a ticket
 // and a tique-factura, then nothing.

@@ -4,42 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "mirra_samples.h"
+#include "paper_lines.h"
 
 namespace kelt {
 namespace {
-
-bool HasLine(const std::string& rendering, const std::string& line)
-{
-    return ("\n" + rendering).find("\n" + line + "\n") != std::string::npos;
-}
-
-// A line as the roll lays out a left and a right part.
-std::string LR(const std::string& left, const std::string& right)
-{
-    return left + std::string(42 - left.size() - right.size(), ' ') + right;
-}
-
-std::string Center(const std::string& text)
-{
-    return std::string((42 - text.size()) / 2, ' ') + text;
-}
-
-::testing::AssertionResult Fits42Columns(const std::string& rendering)
-{
-    size_t start = 0;
-    while (start < rendering.size()) {
-        size_t end = rendering.find('\n', start);
-        std::string line = rendering.substr(start, end - start);
-        // Count characters, not UTF-8 bytes.
-        size_t chars = 0;
-        for (unsigned char c : line)
-            chars += (c & 0xC0) != 0x80;
-        if (chars > 42)
-            return ::testing::AssertionFailure() << "line wider than 42: " << line;
-        start = end + 1;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 TEST(MirraDocuments, SimpleTicketPrintsAsTheRollShowsIt)
 {
