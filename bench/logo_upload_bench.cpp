@@ -22,53 +22,14 @@
 #include "sim/logo_commands.h"
 #include "sim/printer_state.h"
 #include "sim/simulator.h"
+#include "striped_bitmap.h"
 
 namespace kelt {
 namespace {
 
 constexpr int kBaud = 115200;
-constexpr int kWidth = 576;
-constexpr int kHeight = 2304;
 
 double WireSeconds(size_t bytes) { return static_cast<double>(bytes) * 10.0 / kBaud; }
-
-void Put(std::vector<char>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-// A 1-bit bottom-up bitmap of diagonal stripes.
-std::vector<char> StripedBitmap()
-{
-    const uint32_t stride = (kWidth + 31) / 32 * 4;
-    const uint32_t offset = 14 + 40 + 8;
-    std::vector<char> out{'B', 'M'};
-    Put(out, offset + stride * kHeight, 4);
-    Put(out, 0, 4);
-    Put(out, offset, 4);
-    Put(out, 40, 4);
-    Put(out, kWidth, 4);
-    Put(out, kHeight, 4);
-    Put(out, 1, 2);
-    Put(out, 1, 2);
-    Put(out, 0, 4);
-    Put(out, stride * kHeight, 4);
-    Put(out, 2835, 4);
-    Put(out, 2835, 4);
-    Put(out, 0, 4);
-    Put(out, 0, 4);
-    Put(out, 0x000000, 4);
-    Put(out, 0xFFFFFF, 4);
-    for (int row = 0; row < kHeight; ++row) {
-        std::vector<char> line(stride, 0);
-        for (int x = 0; x < kWidth; ++x)
-            if (((x + row) / 12) % 2 != 0)
-                line[x / 8] = static_cast<char>(line[x / 8] | (0x80 >> (x % 8)));
-        out.insert(out.end(), line.begin(), line.end());
-    }
-    return out;
-}
 
 // A folder of its own for the bitmap and the control's settings, gone at the end.
 class TScratch {
@@ -97,8 +58,9 @@ void BM_LargestLogoUpload(benchmark::State& state)
     TScratch scratch;
     if (!scratch.Ok()) { state.SkipWithError("no scratch folder"); return; }
     {
-        const std::vector<char> bitmap = StripedBitmap();
-        std::ofstream(scratch.File("logo.bmp"), std::ios::binary).write(bitmap.data(), static_cast<std::streamsize>(bitmap.size()));
+        const std::vector<uint8_t> bitmap = bench::StripedBitmap(1);
+        std::ofstream(scratch.File("logo.bmp"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bitmap.data()), static_cast<std::streamsize>(bitmap.size()));
     }
 
     TSimOptions options;
@@ -122,7 +84,7 @@ void BM_LargestLogoUpload(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         const bool loaded = control.LoadLogo(scratch.File("logo.bmp"), 0);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!loaded || logos->Stored().raster.size() != size_t{kWidth} * (kHeight / 8)) {
+        if (!loaded || logos->Stored().raster.size() != size_t{bench::LogoWidth} * (bench::LogoHeight / 8)) {
             state.SkipWithError("upload failed");
             return;
         }

@@ -1,4 +1,5 @@
-// The dialogs' tests need one QApplication; they run on the offscreen platform.
+// GUI tests need one QApplication; they run on the offscreen platform.
+// Linked into every Qt test program.
 #include <QApplication>
 #include <QTemporaryDir>
 
