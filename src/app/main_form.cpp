@@ -41,9 +41,9 @@
 #include "control/dialogs/config_dlg.h"
 #include "control/dialogs/qt_fp_dialogs.h"
 #include "control/dialogs/sts_mon_dlg.h"
-#include "control/message_table.h"
 #include "control/mirra_host_control.h"
 #include "platform/message_catalog.h"
+#include "procedures/printer_steps.h"
 
 namespace kelt {
 
@@ -114,6 +114,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     SelectLanguage("es");
     FPOrvex->Retranslate();
 
+    // The pages that talk to the printer install their handlers.
+    for (int i = 0; i < PageControl1->count(); ++i)
+        if (auto* page = qobject_cast<TKELTPage*>(PageControl1->widget(i)))
+            page->Bind(*this);
+
     // 14.
     CurrentLineEdit = nullptr;
     if (pnlHTBottom->cmbHTConfig->count() > 0)
@@ -148,6 +153,7 @@ TMainForm::~TMainForm()
     // The component goes before the window it posts to.
     if (pump_)
         pump_->Detach();
+    steps_.reset();
     FPOrvex.reset();
     if (MainForm == this)
         MainForm = nullptr;
@@ -431,6 +437,9 @@ void TMainForm::CreateComponent()
     FPOrvex->SetPrtHdsTrs(true);
     InstallQtDialogs(*FPOrvex, this);
     pump_ = std::make_unique<TQtMessagePump>(*FPOrvex, nullptr, [this](const QString& text) { StatusBar1->SetPanelText(0, text); });
+    steps_ = std::make_unique<TPrinterSteps>(*FPOrvex);
+    steps_->OnStatusText = [this](const std::string& text) { StatusBar1->SetPanelText(0, FromComponentMessage(text)); };
+    steps_->OnPrinterFailure = [this] { FPOrvex->OpenStatusMonDialog(); };
 
     FPOrvex->OnOpen = [this](TFPCustomControl&) { RepaintStatusBar(); };
     FPOrvex->OnClose = [this](TFPCustomControl&) { RepaintStatusBar(); };
@@ -467,98 +476,19 @@ void TMainForm::PumpMessages()
     pump_->Pump();
 }
 
-bool TMainForm::WaitForIdle()
-{
-    while (FPOrvex->State() != EFP_S_Idle) {
-        if (FPOrvex->State() == EFP_S_Close)
-            return false;
-        PumpMessages();
-    }
-    return true;
-}
-
-void TMainForm::RaiseComponentError(const QString& text)
-{
-    throw EKELTError(text);
-}
-
 void TMainForm::OpenFPPort()
 {
-    if (FPOrvex->State() != EFP_S_Close)
-        return;
-    if (!FPOrvex->OpenPort())
-        RaiseComponentError(FromComponentMessage(FPOrvex->GetLastErrorMsg()));
-    if (!WaitForIdle())
-        RaiseComponentError(FromComponentMessage(FPOrvex->GetLastErrorMsg()));
+    steps_->OpenFPPort();
 }
 
 bool TMainForm::CheckAnswer(bool result, bool quiet)
 {
-    // A port closed during the command ends the wait and counts as a failure.
-    const bool idle = WaitForIdle();
-    if (idle && result && FPOrvex->LastError() == EFP_Success) {
-        StatusBar1->SetPanelText(0, QStringLiteral("Ultimo comando - ") +
-                                        FromComponentMessage(FPOrvex->GetLastCommandMsg()));
-        if (FPOrvex->ReturnCode() == 0)
-            return true;
-        const QString refusal = FromComponentMessage(FPOrvex->GetReturnCodeMsg());
-        StatusBar1->SetPanelText(0, refusal);
-        if (quiet)
-            return false;
-        FPOrvex->OpenStatusMonDialog();
-        RaiseComponentError(refusal);
-    }
-    QString failure = FromComponentMessage(FPOrvex->GetLastErrorMsg());
-    if (FPOrvex->LastError() == EFP_Success)
-        failure = FromComponentMessage(LookupMessage(EFP_E_ComClose, LastErrorTable(), kUnknownError));
-    StatusBar1->SetPanelText(0, failure);
-    FPOrvex->OpenStatusMonDialog();
-    RaiseComponentError(failure);
+    return steps_->CheckAnswer(result, quiet);
 }
 
 bool TMainForm::SyncFP()
 {
-    OpenFPPort();
-    CheckAnswer(FPOrvex->CmdGetStatus(), true);
-
-    auto run = [this](bool result) { CheckAnswer(result, false); };
-    switch (FPOrvex->Document()) {
-    case dctTicket:
-        OpenFPPort();
-        run(FPOrvex->CmdTckCancel());
-        break;
-    case dctTckInv:
-    case dctDebitNote:
-        OpenFPPort();
-        run(FPOrvex->CmdTckInvCancel());
-        break;
-    case dctCredNote:
-        OpenFPPort();
-        run(FPOrvex->CmdCrNtCancel());
-        break;
-    case dctAudit:
-        OpenFPPort();
-        run(FPOrvex->CmdCancelDetailAudit());
-        break;
-    case dctNFH:
-        if (FPOrvex->FiscalSubStates() == fsAuditInProg) {
-            OpenFPPort();
-            run(FPOrvex->CmdCancelDetailAcntAudit());
-        }
-        break;
-    case dctNFRoll:
-        OpenFPPort();
-        run(FPOrvex->CmdNFClose(true));
-        break;
-    default:
-        break;
-    }
-
-    if (FPOrvex->FiscalSubStates() == fsLogoConfig) {
-        OpenFPPort();
-        return CheckAnswer(FPOrvex->CmdCancelLogoLoad(), true);
-    }
-    return true;
+    return steps_->SyncFP();
 }
 
 void TMainForm::UpdateActivePage()
@@ -582,6 +512,8 @@ void TMainForm::UpdateActivePage()
         }
     }
     pnlHTBottom->show();
+    if (auto* active = qobject_cast<TKELTPage*>(page))
+        active->PageActivated();
     StatusBar1->SetPanelText(1, Settings->CurrentProfile().Name);
 }
 

@@ -35,6 +35,7 @@ class TKELTSettings;
 class TKELTStatusBar;
 class TLogosTab;
 class TPrefTab;
+class TPrinterSteps;
 class TPrinterTab;
 class TQtMessagePump;
 class TSelProfileForm;
@@ -54,6 +55,8 @@ public:
     // go on, false when the printer refused quietly; raises on every other failure.
     bool CheckAnswer(bool result, bool quiet);
     bool SyncFP();
+    // The same helpers for procedures below the GUI; they report here.
+    TPrinterSteps& Steps() { return *steps_; }
     void UpdateActivePage();
     // One turn of the wait loops: the component's messages and Qt's events.
     void PumpMessages();
@@ -138,13 +141,11 @@ private:
     void RepaintStatusBar();
     void SetBusy(bool busy);
     void ShowError(const QString& text);
-    [[noreturn]] void RaiseComponentError(const QString& text);
-    // A wait on the component that also ends when it closes its port.
-    bool WaitForIdle();
 
     bool closePending_ = false;
-    // After FPOrvex: it goes first, while the control it serves still exists.
+    // After FPOrvex: they go first, while the control they serve still exists.
     std::unique_ptr<TQtMessagePump> pump_;
+    std::unique_ptr<TPrinterSteps> steps_;
     TSelProfileForm* ownSelProfile_ = nullptr;
     TAboutBox* ownAboutBox_ = nullptr;
 };

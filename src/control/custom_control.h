@@ -205,6 +205,8 @@ public:
     // window's messages (and may run another event loop). The default blocks
     // on the window's queue for a short slice.
     void SetMessagePump(std::function<void()> pump);
+    // One turn of the installed pump, for callers that wait on the control themselves.
+    void PumpOnce() { pump_(); }
     TCommPortControl& Port() { return *port_; }
     // The family's class name ("TFPMirraHostControl"); the status monitor
     // leaves out the journal for one family.

@@ -12,6 +12,7 @@
 #include "control/dialogs/config_dlg.h"
 #include "control/dialogs/qt_fp_dialogs.h"
 #include "control/dialogs/sts_mon_dlg.h"
+#include "procedures/procedure_error.h"
 #include "control/mirra_host_control.h"
 #include "shell_fixture.h"
 #include "sim_harness.h"
@@ -173,7 +174,7 @@ TEST_F(ShellSimTest, APortLostDuringACommandEndsTheWaitWithAnError)
     ASSERT_TRUE(f.FPOrvex->CmdGetStatus());
     ASSERT_EQ(f.FPOrvex->State(), EFP_S_Busy);
     QTimer::singleShot(100, &f, [&] { f.FPOrvex->ClosePort(); });
-    EXPECT_THROW(f.CheckAnswer(true, true), EKELTError);
+    EXPECT_THROW(f.CheckAnswer(true, true), EProcedureError);
     EXPECT_EQ(f.FPOrvex->State(), EFP_S_Close);
     EXPECT_FALSE(f.StatusBar1->PanelText(0).isEmpty());
     f.FPOrvex->SetSyncMode(true);

@@ -12,7 +12,7 @@
 
 namespace kelt {
 
-TConfigTab::TConfigTab(TKELTActionManager& actions, QWidget* parent) : QWidget(parent)
+TConfigTab::TConfigTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabConfig"));
     auto* layout = new QVBoxLayout(this);

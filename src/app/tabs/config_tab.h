@@ -1,7 +1,7 @@
 #pragma once
 // "Configuración": the printer's date and time and its line speed.
 
-#include <QWidget>
+#include "app/tabs/kelt_page.h"
 
 class QDateEdit;
 class QLabel;
@@ -11,7 +11,7 @@ namespace kelt {
 
 class TKELTActionManager;
 
-class TConfigTab : public QWidget {
+class TConfigTab : public TKELTPage {
     Q_OBJECT
 public:
     TConfigTab(TKELTActionManager& actions, QWidget* parent = nullptr);

@@ -9,7 +9,7 @@
 
 namespace kelt {
 
-TDiagnosticTab::TDiagnosticTab(TKELTActionManager& actions, QWidget* parent) : QWidget(parent)
+TDiagnosticTab::TDiagnosticTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabDiagnostic"));
     auto* layout = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 // "Diagnóstico": the results of the diagnostic commands above a bar of buttons.
 
-#include <QWidget>
+#include "app/tabs/kelt_page.h"
 
 class QTreeWidget;
 
@@ -9,7 +9,7 @@ namespace kelt {
 
 class TKELTActionManager;
 
-class TDiagnosticTab : public QWidget {
+class TDiagnosticTab : public TKELTPage {
     Q_OBJECT
 public:
     TDiagnosticTab(TKELTActionManager& actions, QWidget* parent = nullptr);

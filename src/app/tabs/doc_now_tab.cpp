@@ -10,7 +10,7 @@
 
 namespace kelt {
 
-TDocNowTab::TDocNowTab(TKELTActionManager& actions, QWidget* parent) : QWidget(parent)
+TDocNowTab::TDocNowTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabDocNow"));
     auto* layout = new QVBoxLayout(this);

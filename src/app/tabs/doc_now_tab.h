@@ -1,7 +1,7 @@
 #pragma once
 // "Documento en progreso": the state of the document open in the printer.
 
-#include <QWidget>
+#include "app/tabs/kelt_page.h"
 
 class QLabel;
 
@@ -9,7 +9,7 @@ namespace kelt {
 
 class TKELTActionManager;
 
-class TDocNowTab : public QWidget {
+class TDocNowTab : public TKELTPage {
     Q_OBJECT
 public:
     TDocNowTab(TKELTActionManager& actions, QWidget* parent = nullptr);

@@ -14,7 +14,7 @@
 
 namespace kelt {
 
-TDocsTab::TDocsTab(TKELTActionManager& actions, QWidget* parent) : QWidget(parent)
+TDocsTab::TDocsTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabDocs"));
     auto* grid = new QGridLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 // "Documentos": sample documents and the printed audits.
 
-#include <QWidget>
+#include "app/tabs/kelt_page.h"
 
 class QComboBox;
 class QDateEdit;
@@ -12,7 +12,7 @@ namespace kelt {
 
 class TKELTActionManager;
 
-class TDocsTab : public QWidget {
+class TDocsTab : public TKELTPage {
     Q_OBJECT
 public:
     TDocsTab(TKELTActionManager& actions, QWidget* parent = nullptr);

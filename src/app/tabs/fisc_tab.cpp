@@ -23,7 +23,7 @@ QLineEdit* Edit(const char* name, QWidget* parent)
 
 } // namespace
 
-TFiscTab::TFiscTab(TKELTActionManager& actions, QWidget* parent) : QWidget(parent)
+TFiscTab::TFiscTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabFisc"));
     auto* layout = new QVBoxLayout(this);

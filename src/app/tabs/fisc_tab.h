@@ -1,7 +1,7 @@
 #pragma once
 // "Fiscalización": the taxpayer's data and the steps that make the printer fiscal.
 
-#include <QWidget>
+#include "app/tabs/kelt_page.h"
 
 class QComboBox;
 class QLineEdit;
@@ -10,7 +10,7 @@ namespace kelt {
 
 class TKELTActionManager;
 
-class TFiscTab : public QWidget {
+class TFiscTab : public TKELTPage {
     Q_OBJECT
 public:
     TFiscTab(TKELTActionManager& actions, QWidget* parent = nullptr);

@@ -23,7 +23,7 @@ QLineEdit* LineEdit(const QString& name, QWidget* parent)
 
 } // namespace
 
-THTsTab::THTsTab(QWidget* parent) : QWidget(parent)
+THTsTab::THTsTab(QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabHTs"));
     auto* layout = new QVBoxLayout(this);
@@ -56,7 +56,7 @@ THTsTab::THTsTab(QWidget* parent) : QWidget(parent)
     layout->addLayout(BottomSlot);
 }
 
-TShopLnsTab::TShopLnsTab(QWidget* parent) : QWidget(parent)
+TShopLnsTab::TShopLnsTab(QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabShopLns"));
     struct Row {

@@ -5,14 +5,14 @@
 
 #include <array>
 
-#include <QWidget>
+#include "app/tabs/kelt_page.h"
 
 class QLineEdit;
 class QVBoxLayout;
 
 namespace kelt {
 
-class THTsTab : public QWidget {
+class THTsTab : public TKELTPage {
     Q_OBJECT
 public:
     explicit THTsTab(QWidget* parent = nullptr);
@@ -25,7 +25,7 @@ public:
     QVBoxLayout* BottomSlot;
 };
 
-class TShopLnsTab : public QWidget {
+class TShopLnsTab : public TKELTPage {
     Q_OBJECT
 public:
     explicit TShopLnsTab(QWidget* parent = nullptr);

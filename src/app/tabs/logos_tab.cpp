@@ -10,7 +10,7 @@
 
 namespace kelt {
 
-TLogosTab::TLogosTab(TKELTActionManager& actions, QWidget* parent) : QWidget(parent)
+TLogosTab::TLogosTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabLogos"));
     auto* layout = new QHBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 // "Logos del usuario": the logo files of the profile and what to do with them.
 
-#include <QWidget>
+#include "app/tabs/kelt_page.h"
 
 class QLabel;
 class QListWidget;
@@ -10,7 +10,7 @@ namespace kelt {
 
 class TKELTActionManager;
 
-class TLogosTab : public QWidget {
+class TLogosTab : public TKELTPage {
     Q_OBJECT
 public:
     TLogosTab(TKELTActionManager& actions, QWidget* parent = nullptr);

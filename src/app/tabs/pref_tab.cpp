@@ -8,7 +8,7 @@
 
 namespace kelt {
 
-TPrefTab::TPrefTab(TKELTActionManager& actions, QWidget* parent) : QWidget(parent)
+TPrefTab::TPrefTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabPref"));
     auto* layout = new QVBoxLayout(this);

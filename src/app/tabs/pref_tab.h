@@ -1,7 +1,7 @@
 #pragma once
 // "Preferencias": the printer's print preferences.
 
-#include <QWidget>
+#include "app/tabs/kelt_page.h"
 
 class QGroupBox;
 
@@ -9,7 +9,7 @@ namespace kelt {
 
 class TKELTActionManager;
 
-class TPrefTab : public QWidget {
+class TPrefTab : public TKELTPage {
     Q_OBJECT
 public:
     TPrefTab(TKELTActionManager& actions, QWidget* parent = nullptr);

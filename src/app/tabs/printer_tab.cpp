@@ -28,7 +28,7 @@ QGroupBox* Group(TKELTActionManager& actions, const QString& title, std::initial
 
 } // namespace
 
-TPrinterTab::TPrinterTab(TKELTActionManager& actions, QWidget* parent) : QWidget(parent)
+TPrinterTab::TPrinterTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(parent)
 {
     setObjectName(QStringLiteral("tabPrinter"));
     auto* grid = new QGridLayout(this);
