@@ -14,7 +14,6 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStatusTipEvent>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +23,7 @@
 #include "app/action_table.h"
 #include "app/app_icons.h"
 #include "app/message_pump.h"
+#include "app/page_control.h"
 #include "app/printer_text.h"
 #include "app/select_profile_form.h"
 #include "app/settings.h"
@@ -72,7 +72,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     CreateToolBar();
     CreatePages();
     CreateStatusBar();
-    resize(632, 446 + menuBar()->sizeHint().height() + ToolBar->sizeHint().height() + StatusBar1->sizeHint().height());
+    FitToLayout();
 
     // 2, 3. The hint handler is the StatusTip event (see event()).
     FPSerialNumber.clear();
@@ -137,8 +137,34 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     LogoSent = false;
     BaudChangeAllowed = false;
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FitToLayout();
+}
+
+void TMainForm::FitToLayout()
+{
+    // The classic client area, grown where the tab rows and the pages need
+    // more room; the tab rows wrap by the width, so the height follows it.
+    const int bars = menuBar()->sizeHint().height() + ToolBar->sizeHint().height() + StatusBar1->sizeHint().height();
+    QSize size(632, 446 + bars);
+    for (int pass = 0; pass < 3; ++pass) {
+        resize(size);
+        layout()->activate();
+        const QSize needed = size.expandedTo(minimumSizeHint());
+        if (needed == size)
+            break;
+        size = needed;
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Centred once it has its final size, on the screen it opens on.
+    if (centred_)
+        return;
+    centred_ = true;
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 TMainForm::~TMainForm()
@@ -334,10 +360,8 @@ void TMainForm::CreateToolBar()
 
 void TMainForm::CreatePages()
 {
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new TKELTPageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setUsesScrollButtons(true);
-    PageControl1->setDocumentMode(false);
     setCentralWidget(PageControl1);
     TKELTActionManager& actions = *ActionManager1;
 
@@ -386,7 +410,7 @@ void TMainForm::CreatePages()
         }
     }
     PageControl1->setCurrentWidget(tabDiagnostic);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connect(PageControl1, &TKELTPageControl::currentChanged, this, [this] { PageControl1Change(); });
 }
 
 void TMainForm::CreateStatusBar()

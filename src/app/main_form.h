@@ -11,11 +11,11 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "app/page_control.h"
 #include "link/link_types.h"
 
 class QAction;
 class QLineEdit;
-class QTabWidget;
 class QToolBar;
 class QToolButton;
 
@@ -83,7 +83,7 @@ public:
     // ---- Controls -----------------------------------------------------------
     TKELTActionManager* ActionManager1;
     QToolBar* ToolBar;
-    QTabWidget* PageControl1;
+    TKELTPageControl* PageControl1;
     TKELTStatusBar* StatusBar1;
     TDiagnosticTab* tabDiagnostic;
     TDocsTab* tabDocs;
@@ -128,6 +128,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateActions();
@@ -137,12 +138,14 @@ private:
     void CreateStatusBar();
     void CreateFormatButtons();
     void CreateComponent();
+    void FitToLayout();
     void StatusBar1DrawPanel(class QPainter& painter, int panel, const QRect& rect);
     void RepaintStatusBar();
     void SetBusy(bool busy);
     void ShowError(const QString& text);
 
     bool closePending_ = false;
+    bool centred_ = false;
     // After FPOrvex: they go first, while the control they serve still exists.
     std::unique_ptr<TQtMessagePump> pump_;
     std::unique_ptr<TPrinterSteps> steps_;

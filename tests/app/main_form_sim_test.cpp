@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QFile>
 #include <QMessageBox>
-#include <QTabWidget>
 #include <QTimer>
 
 #include "app/action_manager.h"

@@ -1,0 +1,111 @@
+// The page control's tab rows and the main window's size: every shown tab in
+// sight and every page with the room its layout needs.
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "app/page_control.h"
+#include "app/tab_rows.h"
+#include "shell_fixture.h"
+
+namespace kelt {
+namespace {
+
+using test::ShellTest;
+
+// A page control of four pages, the third hidden.
+struct FourPages {
+    FourPages()
+    {
+        for (const char* caption : {"Uno", "Dos con un nombre largo", "Tres", "Cuatro"})
+            pages.addTab(new QLabel(QString::fromLatin1(caption)), QString::fromLatin1(caption));
+        pages.setTabVisible(2, false);
+        pages.resize(1000, 300);
+        pages.show();
+    }
+    TKELTPageControl pages;
+};
+
+TEST(PageControl, KeepsTheTabWidgetsSelectionRules)
+{
+    FourPages f;
+    QSignalSpy changed(&f.pages, &TKELTPageControl::currentChanged);
+    EXPECT_EQ(f.pages.currentIndex(), 0);
+
+    f.pages.setCurrentWidget(f.pages.widget(1));
+    EXPECT_EQ(f.pages.currentIndex(), 1);
+    EXPECT_EQ(f.pages.currentWidget()->isVisible(), true);
+    EXPECT_FALSE(f.pages.widget(0)->isVisible());
+    f.pages.setCurrentIndex(1);
+    f.pages.setCurrentIndex(-1);
+    f.pages.setCurrentIndex(7);
+    EXPECT_EQ(changed.count(), 1);
+
+    // Hiding the current tab passes the selection to the next shown one.
+    f.pages.setTabVisible(1, false);
+    EXPECT_EQ(f.pages.currentIndex(), 3);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.last().at(0).toInt(), 3);
+    EXPECT_TRUE(f.pages.tabBar()->tabRect(1).isEmpty());
+
+    // A click on a tab selects it; keys step over hidden tabs.
+    QTest::mouseClick(f.pages.tabBar(), Qt::LeftButton, {}, f.pages.tabBar()->tabRect(0).center());
+    EXPECT_EQ(f.pages.currentIndex(), 0);
+    QTest::keyClick(f.pages.tabBar(), Qt::Key_Right);
+    EXPECT_EQ(f.pages.currentIndex(), 3);
+    QTest::keyClick(f.pages.currentWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(f.pages.currentIndex(), 0);
+}
+
+TEST(PageControl, WrapsIntoRowsWithTheCurrentRowNextToThePage)
+{
+    FourPages f;
+    TKELTTabRows& bar = *f.pages.tabBar();
+    EXPECT_EQ(bar.rowCount(), 1);
+
+    f.pages.resize(bar.tabRect(1).width() + 10, 300);
+    QApplication::processEvents();
+    EXPECT_GT(bar.rowCount(), 1);
+    for (int current : {0, 1, 3}) {
+        f.pages.setCurrentIndex(current);
+        const QRect tab = bar.tabRect(current);
+        EXPECT_EQ(tab.bottom(), bar.rect().bottom()) << current;
+        for (int other : {0, 1, 3})
+            if (other != current)
+                EXPECT_FALSE(bar.tabRect(other).intersects(tab)) << current << " " << other;
+    }
+}
+
+TEST_F(ShellTest, AtItsDefaultSizeEveryShownTabIsInSightAndEveryPageFits)
+{
+    TMainForm& f = Form();
+    TKELTTabRows& bar = *f.PageControl1->tabBar();
+    const QRect window = f.rect();
+    QList<QRect> seen;
+    for (int i = 0; i < f.PageControl1->count(); ++i) {
+        if (!f.PageControl1->isTabVisible(i))
+            continue;
+        const QRect tab(bar.mapTo(&f, bar.tabRect(i).topLeft()), bar.tabRect(i).size());
+        EXPECT_FALSE(tab.isEmpty()) << f.PageControl1->tabText(i).toStdString();
+        EXPECT_TRUE(window.contains(tab)) << f.PageControl1->tabText(i).toStdString();
+        for (const QRect& other : seen)
+            EXPECT_FALSE(other.intersects(tab)) << f.PageControl1->tabText(i).toStdString();
+        seen.append(tab);
+    }
+    EXPECT_EQ(seen.size(), 9);
+
+    // Each page has at least the room its layout asks for.
+    const QSize room = f.PageControl1->widget(0)->size();
+    for (int i = 0; i < f.PageControl1->count(); ++i) {
+        const QSize needs = f.PageControl1->widget(i)->minimumSizeHint();
+        EXPECT_LE(needs.width(), room.width()) << f.PageControl1->widget(i)->objectName().toStdString();
+        EXPECT_LE(needs.height(), room.height()) << f.PageControl1->widget(i)->objectName().toStdString();
+    }
+    EXPECT_GE(f.width(), 632);
+}
+
+} // namespace
+} // namespace kelt
