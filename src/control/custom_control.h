@@ -31,6 +31,7 @@ class TSentCommandRecord;
 
 using TFPNotifyEvent = std::function<void(TFPCustomControl& sender)>;
 using TFPTextEvent = std::function<void(TFPCustomControl& sender, const std::string& value)>;
+using TFPProgressEvent = std::function<void(TFPCustomControl& sender, int step, int steps)>;
 
 class TFPCustomControl {
 public:
@@ -122,6 +123,9 @@ public:
     // The traffic log could not be written (value: the reason); raised once
     // until ClearLogWriteFailure. The link carries on regardless.
     TFPTextEvent OnLogWriteError;
+    // A multi-step operation had one more of its data commands answered:
+    // step of steps, or of 0 steps when the printer decides how many follow.
+    TFPProgressEvent OnOperationProgress;
 
     bool LogWriteFailed() const { return log_.WriteFailed(); }
     std::string LogWriteError() const { return log_.WriteError(); }

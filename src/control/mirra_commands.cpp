@@ -131,7 +131,9 @@ bool TFPMirraHostControl::LoadLogo(const std::string& fileName, TLogoQlty qualit
         SetLastError(prepared);
         return false;
     }
-    return StartNamedOperation("TLogoOperation", std::move(operation));
+    const int blocks = static_cast<int>((operation->Total() + TLogoOperation::PieceLength - 1) /
+                                        TLogoOperation::PieceLength);
+    return StartReportingOperation("TLogoOperation", std::move(operation), kSendLogoData.code, blocks);
 }
 
 // Width and height travel in units of eight dots.
@@ -227,7 +229,7 @@ bool TFPMirraHostControl::ScanImage(TScanFormat format, const std::string& fileN
         SetLastError(prepared);
         return false;
     }
-    return StartNamedOperation("TScanOperation", std::move(operation));
+    return StartReportingOperation("TScanOperation", std::move(operation), kGetScanData.code, 0);
 }
 
 // ---- Reports and journal information ----------------------------------------------------------
@@ -319,7 +321,7 @@ bool TFPMirraHostControl::DetailDateAudit(TAuditFormat format, const std::string
         SetLastError(prepared);
         return false;
     }
-    return StartNamedOperation("TAuditOperation", std::move(operation));
+    return StartReportingOperation("TAuditOperation", std::move(operation), kContDetailAudit, 0);
 }
 bool TFPMirraHostControl::DetailZAudit(TAuditFormat format, const std::string& fileName, bool flag, int16_t from,
                                        int16_t to)
@@ -330,7 +332,7 @@ bool TFPMirraHostControl::DetailZAudit(TAuditFormat format, const std::string& f
         SetLastError(prepared);
         return false;
     }
-    return StartNamedOperation("TAuditOperation", std::move(operation));
+    return StartReportingOperation("TAuditOperation", std::move(operation), kContDetailAudit, 0);
 }
 bool TFPMirraHostControl::DetailDateAcntAudit(TAuditFormat format, const std::string& fileName, bool flag,
                                               const std::string& from, const std::string& to)
@@ -341,7 +343,7 @@ bool TFPMirraHostControl::DetailDateAcntAudit(TAuditFormat format, const std::st
         SetLastError(prepared);
         return false;
     }
-    return StartNamedOperation("TAuditOperation", std::move(operation));
+    return StartReportingOperation("TAuditOperation", std::move(operation), kContDetailAudit + kAcntSetOffset, 0);
 }
 bool TFPMirraHostControl::DetailZAcntAudit(TAuditFormat format, const std::string& fileName, bool flag,
                                            int16_t from, int16_t to)
@@ -352,7 +354,7 @@ bool TFPMirraHostControl::DetailZAcntAudit(TAuditFormat format, const std::strin
         SetLastError(prepared);
         return false;
     }
-    return StartNamedOperation("TAuditOperation", std::move(operation));
+    return StartReportingOperation("TAuditOperation", std::move(operation), kContDetailAudit + kAcntSetOffset, 0);
 }
 
 // ---- Customer display -------------------------------------------------------------------------------

@@ -5,9 +5,11 @@
 #include "control/mirra_host_control.h"
 
 #include <cstring>
+#include <exception>
 
 #include "control/mirra_commands.h"
 #include "control/mirra_messages.h"
+#include "link/link_messages.h"
 
 namespace kelt {
 
@@ -159,6 +161,41 @@ void TFPMirraHostControl::CancelRunningOperation(const char* className)
 {
     if (RunningOperationIs(className))
         CancelOperation();
+}
+
+bool TFPMirraHostControl::StartReportingOperation(const char* className, std::unique_ptr<TBaseOperation> operation,
+                                                  uint16_t dataCode, int steps)
+{
+    progress_ = TProgressPlan{className, dataCode, steps, 0};
+    return StartNamedOperation(className, std::move(operation));
+}
+
+void TFPMirraHostControl::WindowProc(uint32_t message)
+{
+    // An event handler that threw still lets the answer count; its error goes on afterwards.
+    std::exception_ptr failure;
+    try {
+        TFPCustomControl::WindowProc(message);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (message == WM_FP_COMMAND_END)
+        ReportProgress();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Runs on the owner's thread right after the answer was stored, so the last
+// command and its return code are the ones just answered.
+void TFPMirraHostControl::ReportProgress()
+{
+    if (!progress_.className || !RunningOperationIs(progress_.className))
+        return;
+    if (LastError() != EFP_Success || ReturnCode() != 0 || GetLastCommand() != progress_.dataCode)
+        return;
+    ++progress_.step;
+    if (OnOperationProgress)
+        OnOperationProgress(*this, progress_.step, progress_.steps);
 }
 
 } // namespace kelt

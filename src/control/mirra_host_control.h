@@ -341,6 +341,12 @@ protected:
     bool RunningOperationIs(const char* className) const;
     // Cancels the running operation when it is of that class.
     void CancelRunningOperation(const char* className);
+    // A named operation whose answers to dataCode are reported through
+    // OnOperationProgress, as step of steps.
+    bool StartReportingOperation(const char* className, std::unique_ptr<TBaseOperation> operation,
+                                 uint16_t dataCode, int steps);
+
+    void WindowProc(uint32_t message) override;
 
 private:
     // Commands built from their definition (mirra_commands.h).
@@ -378,6 +384,15 @@ private:
     // Held by the running named operation; expires when the operation thread
     // destroys it.
     std::weak_ptr<const char> namedOperation_;
+
+    struct TProgressPlan {
+        const char* className = nullptr;
+        uint16_t dataCode = 0;
+        int steps = 0;
+        int step = 0;
+    };
+    void ReportProgress();
+    TProgressPlan progress_;
 };
 
 } // namespace kelt
