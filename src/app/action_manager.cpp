@@ -119,6 +119,14 @@ bool TKELTActionManager::Execute(QAction* action)
 
     // The handler may be replaced while it runs; keep the one started.
     const ExecuteHandler handler = found->second.execute;
+    RunGated(handler);
+    return true;
+}
+
+void TKELTActionManager::RunGated(const ExecuteHandler& handler)
+{
+    if (busy_ || suspended_ || !handler)
+        return;
     QString error;
     bool failed = false;
     {
@@ -149,7 +157,6 @@ bool TKELTActionManager::Execute(QAction* action)
     if (failed && OnError)
         OnError(error);
     emit ActionFinished();
-    return true;
 }
 
 void TKELTActionManager::RunUpdates()

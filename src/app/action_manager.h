@@ -50,6 +50,10 @@ public:
     // action without an execute handler, whose built-in behaviour then runs).
     bool Execute(QAction* action);
     bool Execute(const QString& name) { return Execute(Action(name)); }
+    // Runs work that is no action through the same gate (a page that talks to
+    // the printer when it becomes active): dropped while an action runs, its
+    // error shown like an action's.
+    void RunGated(const ExecuteHandler& work);
 
     // Set while a handler runs; a second action meanwhile is dropped, not queued.
     bool ActionBusy() const { return busy_; }

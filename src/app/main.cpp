@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include "app/about_box.h"
+#include "app/autoconfig_form.h"
 #include "app/main_form.h"
 #include "app/select_profile_form.h"
 
@@ -20,10 +21,12 @@ int main(int argc, char** argv)
         kelt::MainForm = mainForm.get();
         kelt::AboutBox = new kelt::TAboutBox(mainForm.get());
         kelt::SelProfileForm = new kelt::TSelProfileForm(mainForm.get());
+        kelt::AutoconfigForm = new kelt::TAutoconfigForm(mainForm.get());
         mainForm->show();
         const int code = QApplication::exec();
         kelt::AboutBox = nullptr;
         kelt::SelProfileForm = nullptr;
+        kelt::AutoconfigForm = nullptr;
         return code;
     } catch (const std::exception& e) {
         // An unreadable Settings.xml lands here: the message, then the end.

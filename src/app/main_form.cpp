@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/about_box.h"
+#include "app/autoconfig_form.h"
 #include "app/action_manager.h"
 #include "app/action_table.h"
 #include "app/app_icons.h"
@@ -50,6 +51,7 @@ namespace kelt {
 TMainForm* MainForm = nullptr;
 TAboutBox* AboutBox = nullptr;
 TSelProfileForm* SelProfileForm = nullptr;
+TAutoconfigForm* AutoconfigForm = nullptr;
 
 namespace {
 
@@ -637,6 +639,15 @@ TAboutBox* TMainForm::AboutBoxForm()
     return ownAboutBox_;
 }
 
+TAutoconfigForm* TMainForm::AutoconfigDialog()
+{
+    if (AutoconfigForm)
+        return AutoconfigForm;
+    if (!ownAutoconfig_)
+        ownAutoconfig_ = new TAutoconfigForm(this);
+    return ownAutoconfig_;
+}
+
 void TMainForm::actSelectProfileExecute()
 {
     if (SelProfilePopup()->Execute(*Settings, geometry(), StatusBar1->height(), StatusBar1->PanelWidth(0)) ==
@@ -686,12 +697,10 @@ void TMainForm::actFPAutoconfigExecute()
 {
     const TCommPort port = FPOrvex->CommPort();
     const TBaudRate baud = FPOrvex->BaudRate();
-    std::optional<TAutoconfigResult> found;
-    if (RunAutoconfig)
-        found = RunAutoconfig();
-    if (found) {
-        FPOrvex->SetCommPort(found->port);
-        FPOrvex->SetBaudRate(found->baud);
+    TAutoconfigForm* dialog = AutoconfigDialog();
+    if (dialog->Execute(*steps_, *pump_) == QDialog::Accepted) {
+        FPOrvex->SetCommPort(dialog->FoundPort);
+        FPOrvex->SetBaudRate(dialog->FoundBaudRate);
         OpenFPPort();
         return;
     }

@@ -22,6 +22,7 @@ class QToolButton;
 namespace kelt {
 
 class TAboutBox;
+class TAutoconfigForm;
 class TConfigTab;
 class TDiagnosticTab;
 class TDocNowTab;
@@ -112,17 +113,13 @@ public:
     bool LogoSent = false;
     bool BaudChangeAllowed = false;
 
-    // What the autodetection dialog found; empty when it was cancelled.
-    struct TAutoconfigResult {
-        TCommPort port;
-        TBaudRate baud;
-    };
-    std::function<std::optional<TAutoconfigResult>()> RunAutoconfig;
-
-    // The profile popup and the about box: the process's own ones when set,
-    // else made here on first use.
+    // The profile popup, the about box and the autodetection dialog: the
+    // process's own ones when set, else made here on first use.
     TSelProfileForm* SelProfilePopup();
     TAboutBox* AboutBoxForm();
+    TAutoconfigForm* AutoconfigDialog();
+    // Delivers the component's messages; the autodetection follows it.
+    TQtMessagePump& MessagePump() { return *pump_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -151,11 +148,13 @@ private:
     std::unique_ptr<TPrinterSteps> steps_;
     TSelProfileForm* ownSelProfile_ = nullptr;
     TAboutBox* ownAboutBox_ = nullptr;
+    TAutoconfigForm* ownAutoconfig_ = nullptr;
 };
 
 // The forms the process creates at start-up, in this order.
 extern TMainForm* MainForm;
 extern TAboutBox* AboutBox;
 extern TSelProfileForm* SelProfileForm;
+extern TAutoconfigForm* AutoconfigForm;
 
 } // namespace kelt

@@ -55,8 +55,8 @@ void TQtMessagePump::Pump()
 
 void TQtMessagePump::DispatchControl()
 {
-    if (control_)
-        control_->DispatchMessages();
+    if (control_ && control_->DispatchMessages() > 0)
+        emit Dispatched();
 }
 
 } // namespace kelt

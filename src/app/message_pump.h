@@ -29,6 +29,11 @@ public:
     // Stops the wake-ups; the control's window no longer reaches this object.
     void Detach();
 
+signals:
+    // The control has handled messages of its link: its state may have
+    // changed. Whoever follows the control without waiting on it listens here.
+    void Dispatched();
+
 private:
     void DispatchControl();
 

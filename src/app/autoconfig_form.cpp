@@ -1,0 +1,180 @@
+#include "app/autoconfig_form.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/message_pump.h"
+#include "link/link_timeouts.h"
+#include "procedures/printer_steps.h"
+
+namespace kelt {
+
+namespace {
+
+QLabel* BoldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+TAutoconfigForm::TAutoconfigForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AutoconfigForm"));
+    setWindowTitle(QStringLiteral("Autodetectar puerto serie y velocidad de transmisión"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    lblComPort = new QLabel(this);
+    lblComPort->setObjectName(QStringLiteral("lblComPort"));
+    lblBaudRate = new QLabel(this);
+    lblBaudRate->setObjectName(QStringLiteral("lblBaudRate"));
+    grid->addWidget(BoldLabel(QStringLiteral("Puerto : "), this), 0, 0);
+    grid->addWidget(lblComPort, 0, 1);
+    grid->addWidget(BoldLabel(QStringLiteral("Velocidad : "), this), 1, 0);
+    grid->addWidget(lblBaudRate, 1, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    lblActionNow = new QLabel(this);
+    lblActionNow->setObjectName(QStringLiteral("lblActionNow"));
+    QFont italic = lblActionNow->font();
+    italic.setItalic(true);
+    lblActionNow->setFont(italic);
+    // Room for the longest text and its dots, so the fixed window never clips it.
+    lblActionNow->setMinimumWidth(lblActionNow->fontMetrics().horizontalAdvance(
+        QStringLiteral("No se encontró IF en este puerto..........")));
+    layout->addWidget(lblActionNow);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setEnabled(false);
+    btnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    // A fixed border: the dialog keeps the size its contents ask for.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnCancelClick(QDialog::Accepted); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(QDialog::Rejected); });
+
+    dots_.setInterval(LinkTimeouts().autodetectWaitMs);
+    connect(&dots_, &QTimer::timeout, this, [this] { AppendDot(); });
+}
+
+TAutoconfigForm::~TAutoconfigForm() = default;
+
+int TAutoconfigForm::Execute(TPrinterSteps& steps, TQtMessagePump& pump)
+{
+    if (pump_)
+        disconnect(pump_, nullptr, this, nullptr);
+    steps_ = &steps;
+    pump_ = &pump;
+    // Queued: the search never takes its next step inside the component's
+    // message handling, only from the event loop.
+    connect(pump_, &TQtMessagePump::Dispatched, this, [this] { Follow(); }, Qt::QueuedConnection);
+    started_ = false;
+    closeWith_.reset();
+    return exec();
+}
+
+bool TAutoconfigForm::Searching() const
+{
+    return search_ && search_->State() != TAutodetectSearch::TState::Idle && !search_->Finished();
+}
+
+void TAutoconfigForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Once the dialog is on screen, so the person sees every step.
+    if (!started_) {
+        started_ = true;
+        QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+    }
+}
+
+void TAutoconfigForm::FormActivate()
+{
+    AutoDetect();
+}
+
+void TAutoconfigForm::AutoDetect()
+{
+    Cancelled = false;
+    btnOK->setEnabled(false);
+    if (!steps_)
+        return;
+    search_ = std::make_unique<TAutodetectSearch>(*steps_, Candidates);
+    search_->OnPair = [this](const TPortSpeed& pair) { ShowPair(pair); };
+    search_->OnAction = [this](TAutodetectAction action) {
+        lblActionNow->setText(QString::fromUtf8(AutodetectActionText(action)));
+    };
+    dots_.start();
+    search_->Start();
+    Follow();
+}
+
+void TAutoconfigForm::ShowPair(const TPortSpeed& pair)
+{
+    FoundPort = pair.port;
+    FoundBaudRate = pair.baud;
+    lblComPort->setText(QString::fromUtf8(PortLabel(pair.port)));
+    lblBaudRate->setText(QString::fromUtf8(BaudLabel(pair.baud)));
+}
+
+void TAutoconfigForm::AppendDot()
+{
+    if (Searching())
+        lblActionNow->setText(lblActionNow->text() + QLatin1Char('.'));
+}
+
+void TAutoconfigForm::Follow()
+{
+    if (!search_)
+        return;
+    search_->Advance();
+    if (!search_->Finished())
+        return;
+    dots_.stop();
+    FoundPort = search_->Current().port;
+    FoundBaudRate = search_->Current().baud;
+    btnOK->setEnabled(search_->Found());
+    if (closeWith_) {
+        const int result = *closeWith_;
+        closeWith_.reset();
+        done(result);
+    }
+}
+
+void TAutoconfigForm::btnCancelClick(int result)
+{
+    Cancelled = true;
+    if (Searching()) {
+        // The dialog closes once the port is closed (see Follow).
+        closeWith_ = result;
+        search_->Cancel();
+        Follow();
+        return;
+    }
+    lblActionNow->setText(QString::fromUtf8(AutodetectActionText(TAutodetectAction::Cancelled)));
+    done(result);
+}
+
+void TAutoconfigForm::reject()
+{
+    // Escape and the window's close button are "Cancelar".
+    btnCancelClick(QDialog::Rejected);
+}
+
+} // namespace kelt
