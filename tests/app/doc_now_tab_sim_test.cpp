@@ -45,7 +45,7 @@ protected:
 
 TEST_F(DocNowTabTest, HiddenUntilShownFromTheViewMenu)
 {
-    QTabWidget* pages = Form().PageControl1;
+    auto* pages = Form().PageControl1;
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(&Tab())));
     ASSERT_NE(ViewEntry(), nullptr);
     EXPECT_TRUE(ViewEntry()->isCheckable());
