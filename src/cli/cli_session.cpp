@@ -1,0 +1,221 @@
+#include "cli/cli_session.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "cli/cli_errors.h"
+#include "cli/link_settings.h"
+#include "control/message_table.h"
+#include "control/mirra_host_control.h"
+#include "platform/device_names.h"
+#include "platform/message_catalog.h"
+#include "platform/user_store.h"
+#include "procedures/printer_steps.h"
+#include "procedures/procedure_error.h"
+#include "traffic/traffic_frame.h"
+
+namespace kelt {
+
+std::atomic<TMessageWindow*> gWakeWindow{nullptr};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The component keeps its link settings in the per-user store and saves every
+// change there. A run of the command line reads the workbench's settings but
+// must not change them, so the component gets a copy of the store.
+std::string CopyOfTheStore()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelt-cli-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw ECliError(kExitUsage, "no se pudo crear una carpeta temporal en " + pattern.substr(0, pattern.size() - 13));
+    const std::string stored = TUserStore::DefaultPath();
+    std::error_code ec;
+    if (fs::exists(stored, ec))
+        fs::copy_file(stored, pattern + "/registry.ini", ec);
+    return pattern;
+}
+
+} // namespace
+
+TCliSession::TCliSession(const TLinkOptions& options, TCliOutput& output, TInterruptWatch& watch)
+    : output_(output), watch_(watch)
+{
+    std::optional<TPortChoice> port;
+    if (!options.port.empty() && !(port = ParsePort(options.port)))
+        throw ECliError(kExitUsage, "puerto desconocido: «" + options.port + "» (use Com1..Com16, USB o la ruta de un dispositivo)");
+    std::optional<TBaudRate> baud;
+    if (!options.baud.empty() && !(baud = ParseBaudRate(options.baud)))
+        throw ECliError(kExitUsage, "velocidad desconocida: «" + options.baud +
+                                        "» (use 1200, 2400, 4800, 9600, 19200, 38400, 57600 o 115200)");
+    std::optional<TProtocolType> protocol;
+    if (!options.protocol.empty() && !(protocol = ParseProtocol(options.protocol)))
+        throw ECliError(kExitUsage, "protocolo desconocido: «" + options.protocol + "» (use extended o compatible)");
+
+    storeDir_ = CopyOfTheStore();
+    fp_ = std::make_unique<TFPMirraHostControl>(storeDir_ + "/registry.ini");
+    fp_->SetSyncMode(true);
+    fp_->SetCutPaper(true);
+    fp_->SetPrtHdsTrs(true);
+    if (port) {
+        fp_->SetCommPort(port->port);
+        if (!port->devicePath.empty())
+            fp_->Port().SetDeviceResolver([path = port->devicePath](TCommPort) { return path; });
+    }
+    if (baud)
+        fp_->SetBaudRate(*baud);
+    if (protocol)
+        fp_->SetProtocolType(*protocol);
+    pathGiven_ = port && !port->devicePath.empty();
+    devicePath_ = pathGiven_ ? port->devicePath : DevicePathForPort(fp_->CommPort());
+
+    fp_->SetMessagePump([this] { Pump(); });
+    gWakeWindow = fp_->Window().get();
+
+    if (!options.logFile.empty()) {
+        fp_->SetLogFile(options.logFile, false);
+        fp_->SetLogHostPort(true);
+        if (!fp_->LogHostPort())
+            throw ECliError(kExitUsage, "no se puede escribir el registro de tráfico «" + options.logFile +
+                                            "»: revise la carpeta y sus permisos");
+    }
+
+    steps_ = std::make_unique<TPrinterSteps>(*fp_);
+}
+
+TCliSession::~TCliSession()
+{
+    gWakeWindow = nullptr;
+    if (fp_ && fp_->State() != EFP_S_Close)
+        fp_->ClosePort();
+    steps_.reset();
+    fp_.reset();
+    std::error_code ec;
+    fs::remove_all(storeDir_, ec);
+}
+
+TCommPort TCliSession::Port() const { return fp_->CommPort(); }
+TBaudRate TCliSession::Baud() const { return fp_->BaudRate(); }
+TProtocolType TCliSession::Protocol() const { return fp_->ProtocolType(); }
+std::string TCliSession::DevicePath() const { return devicePath_; }
+
+std::string TCliSession::PortName() const
+{
+    return pathGiven_ ? devicePath_ : kelt::PortName(fp_->CommPort());
+}
+
+std::string TCliSession::PortText() const
+{
+    if (pathGiven_ || devicePath_.empty())
+        return PortName();
+    return PortName() + " (" + devicePath_ + ")";
+}
+
+// Every wait for the printer passes here. The first turn after Ctrl+C lets
+// the exchange on the line finish, stops the operation and unwinds the work.
+void TCliSession::Pump()
+{
+    if (phase_ == TPhase::Working && watch_.Interrupted() && !cancelling_) {
+        cancelling_ = true;
+        fp_->CancelOperation();
+        cancelling_ = false;
+        phase_ = TPhase::Unwinding;
+        throw EInterrupted();
+    }
+    fp_->Window()->DispatchOne(std::chrono::milliseconds(250));
+}
+
+std::string TCliSession::LinkHint() const
+{
+    const std::string where = PortText();
+    const std::string speed = std::to_string(BaudRateValue(Baud())) + " bit/s, protocolo " + ProtocolName(Protocol());
+    switch (fp_->LastError()) {
+    case EFP_E_InvalidCom:
+        return where + ": el puerto no existe o no responde; revise el nombre del puerto (--port) y que el cable "
+                       "o el adaptador USB estén conectados";
+    case EFP_E_ComInUse:
+        return where + ": el puerto está en uso; cierre el banco de trabajo u otro programa que lo tenga abierto";
+    case EFP_E_ReadTimeOut:
+        return where + ": la impresora no responde (" + speed +
+               "); revise que esté encendida, el cable, la velocidad (--baud) y el protocolo (--protocol)";
+    case EFP_E_NackReceived:
+        return where + ": la impresora rechazó el frame (NAK); revise la velocidad (--baud), el protocolo "
+                       "(--protocol) y el cable";
+    case EFP_E_WriteError:
+        return where + ": no se pudo escribir en el puerto; revise que la impresora esté encendida y el cable";
+    case EFP_E_InvalidDataInField:
+    case EFP_E_MaxDataLengthReached:
+        return where + ": el comando no se puede armar con esos campos en el protocolo " + ProtocolName(Protocol());
+    default:
+        return where + ": revise la conexión con la impresora (" + speed + ")";
+    }
+}
+
+int TCliSession::Fail(int exitCode, const std::string& text, const std::string& kind)
+{
+    output_.Error(text);
+    output_.Record({{"error", kind}, {"message", text}, {"exit_code", exitCode}, {"port", PortName()},
+                    {"device", devicePath_}});
+    return exitCode;
+}
+
+int TCliSession::FailedProcedure(const std::string& text)
+{
+    if (fp_->LastError() == EFP_Success && fp_->ReturnCode() != 0) {
+        const std::string refusal = "la impresora rechazó «" + fp_->GetLastCommandMsg() + "» en " + PortText() + ": " +
+                                    WordText(fp_->ReturnCode()) + " " + fp_->GetReturnCodeMsg();
+        output_.Error(refusal);
+        output_.Record({{"error", "refused"},
+                        {"message", refusal},
+                        {"exit_code", kExitRefused},
+                        {"command", WordText(fp_->LastCommand())},
+                        {"command_name", fp_->GetLastCommandMsg()},
+                        {"return_code", WordText(fp_->ReturnCode())},
+                        {"return_text", fp_->GetReturnCodeMsg()},
+                        {"port", PortName()},
+                        {"device", devicePath_}});
+        return kExitRefused;
+    }
+    const int code = fp_->LastError() == EFP_E_InvalidDataInField || fp_->LastError() == EFP_E_MaxDataLengthReached
+                         ? kExitUsage
+                         : kExitLink;
+    return Fail(code, text + " — " + LinkHint(), code == kExitUsage ? "usage" : "link");
+}
+
+int TCliSession::Interrupted()
+{
+    phase_ = TPhase::CleaningUp;
+    output_.EndProgress();
+    std::string outcome = "interrumpido";
+    if (cleanup_) {
+        try {
+            cleanup_();
+            outcome += "; la operación se canceló en la impresora";
+        } catch (const EProcedureError& e) {
+            outcome += "; no se pudo cancelar en la impresora: " + std::string(e.what()) + " — " + LinkHint();
+        }
+    }
+    return Fail(kExitInterrupted, outcome, "interrupted");
+}
+
+int TCliSession::Run(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const EInterrupted&) {
+        return Interrupted();
+    } catch (const EProcedureError& e) {
+        if (watch_.Interrupted())
+            return Interrupted();
+        return FailedProcedure(e.what());
+    } catch (const ECliError& e) {
+        return Fail(e.ExitCode(), e.what(), e.ExitCode() == kExitUsage ? "usage" : "link");
+    }
+    if (watch_.Interrupted())
+        return Interrupted();
+    return kExitDone;
+}
+
+} // namespace kelt

@@ -1,0 +1,102 @@
+// kelt-cli: the workbench's printer work without a screen, for scripts, ssh
+// sessions and repair benches.
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include <unistd.h>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_errors.h"
+#include "cli/cli_session.h"
+#include "platform/message_catalog.h"
+#include "platform/message_queue.h"
+
+namespace {
+
+void Spanish(CLI::App& app)
+{
+    auto formatter = app.get_formatter();
+    formatter->label("Usage", "Uso");
+    formatter->label("OPTIONS", "OPCIONES");
+    formatter->label("SUBCOMMAND", "SUBCOMANDO");
+    formatter->label("SUBCOMMANDS", "SUBCOMANDOS");
+    formatter->label("Options", "Opciones");
+    formatter->label("Subcommands", "Subcomandos");
+    formatter->label("Positionals", "Argumentos");
+    formatter->label("POSITIONALS", "ARGUMENTOS");
+    formatter->label("REQUIRED", "OBLIGATORIO");
+    formatter->label("TEXT", "TEXTO");
+    formatter->label("INT", "ENTERO");
+    formatter->column_width(34);
+}
+
+// Subcommands are listed under their group's name, "Subcommands" by default.
+void SpanishGroups(CLI::App& app)
+{
+    for (CLI::App* sub : app.get_subcommands({})) {
+        sub->group("Subcomandos");
+        SpanishGroups(*sub);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace kelt;
+
+    // Before any other thread: they all inherit the blocked signals.
+    TInterruptWatch watch([] {
+        if (TMessageWindow* window = gWakeWindow.load())
+            window->Post(TCliSession::kWakeMessage);
+    });
+    SelectLanguage("es");
+
+    TCliContext context;
+    context.watch = &watch;
+
+    CLI::App app("kelt-cli: trabajo con impresoras fiscales Mirra desde la línea de comandos.\n"
+                 "Puerto, velocidad y protocolo salen de la configuración del banco de trabajo salvo que\n"
+                 "se indiquen aquí (sólo para esta ejecución).",
+                 "kelt-cli");
+    Spanish(app);
+    app.option_defaults()->group("Opciones");
+    app.set_help_flag("-h,--help", "Muestra esta ayuda");
+    app.set_help_all_flag("--help-all", "Muestra la ayuda de todos los subcomandos");
+    app.fallthrough();
+    app.require_subcommand(1);
+    app.footer("Códigos de salida: 0 hecho, 1 la impresora rechazó el comando, 2 error del puerto o la línea,\n"
+               "64 uso incorrecto, 130 interrumpido (Ctrl+C). Ver también kelt-cli(1).");
+    app.add_option("--port", context.link.port, "Com1..Com16, USB o la ruta de un dispositivo (/dev/ttyUSB0)");
+    app.add_option("--baud", context.link.baud, "1200, 2400, 4800, 9600, 19200, 38400, 57600 o 115200");
+    app.add_option("--protocol", context.link.protocol, "extended o compatible");
+    app.add_option("--log", context.link.logFile, "Escribe el registro de tráfico en este archivo");
+    app.add_flag("--json", context.json, "Resultados como líneas JSON");
+
+    AddStatusCommand(app, context);
+    AddSendCommand(app, context);
+    AddDecodeCommand(app, context);
+    AddLogoCommand(app, context);
+    AddAuditCommand(app, context);
+    AddLinesCommand(app, context);
+    SpanishGroups(app);
+
+    // The output mode is known only after parsing; the callbacks run after it.
+    TCliOutput output(std::cout, std::cerr, false, ::isatty(STDERR_FILENO) == 1);
+    context.output = &output;
+    app.parse_complete_callback([&] { output.SetJson(context.json); });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "kelt-cli: " << e.what() << "\nVea kelt-cli --help\n";
+        return kExitUsage;
+    }
+    return context.exitCode;
+}

@@ -1,0 +1,280 @@
+// kelt-cli end to end: the program run as a script runs it, against the
+// printer emulator over a pty.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "cli_process.h"
+#include "sim/sim_command.h"
+#include "sim_harness.h"
+#include "temp_dir.h"
+
+namespace kelt::testing {
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& out)
+{
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+// The codes of the commands the emulator took, in order.
+std::vector<uint16_t> Codes(const TSimulator& sim)
+{
+    std::vector<uint16_t> codes;
+    for (const TReceivedFrame& frame : sim.Record().Frames())
+        if (auto command = DecodeCommand(frame))
+            codes.push_back(command->code);
+    return codes;
+}
+
+class CliAgainstSim : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(sim_.Start()); }
+
+    std::map<std::string, std::string> Env() const
+    {
+        return {{"XDG_CONFIG_HOME", dir_.File("config")}, {"TMPDIR", dir_.Path()}};
+    }
+    std::vector<std::string> Args(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"--port", sim_.SlavePath(), "--baud", "9600"});
+        return args;
+    }
+    TCliResult Run(std::vector<std::string> args) const { return RunCli(Args(std::move(args)), Env()); }
+
+    TSimulator& Sim() { return sim_.Sim(); }
+
+    TTempDir dir_;
+    TSimHarness sim_;
+};
+
+TEST_F(CliAgainstSim, StatusShowsTheWordsDecoded)
+{
+    Sim().SetPrinterStatus(0x2000);
+    const TCliResult text = Run({"status"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Estado impresora:  2000  Tapa abierta"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Modo: Fiscalizado"), std::string::npos) << text.out;
+    EXPECT_EQ(text.err, "");
+
+    const TCliResult json = Run({"--json", "status"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto lines = JsonLines(json.out);
+    ASSERT_EQ(lines.size(), 1u) << json.out;
+    EXPECT_EQ(lines[0]["printer_status"], "2000");
+    EXPECT_EQ(lines[0]["fiscal_status"], "C000");
+    EXPECT_EQ(lines[0]["device"], sim_.SlavePath());
+    std::vector<std::string> flags;
+    for (const auto& flag : lines[0]["flags"])
+        flags.push_back(flag["id"]);
+    EXPECT_EQ(flags, (std::vector<std::string>{"cover_open", "mode_fiscal"}));
+}
+
+TEST_F(CliAgainstSim, ARefusalExitsOneWithItsReturnCodeAndText)
+{
+    Sim().ForceReturnCode(0x0304, kUntilCleared);
+    const TCliResult text = Run({"send", "0A01", "0180"});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_NE(text.err.find("Abrir tique"), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find("0304 Falta de papel"), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find(sim_.SlavePath()), std::string::npos) << text.err;
+
+    const TCliResult json = Run({"--json", "send", "0A01", "0180"});
+    EXPECT_EQ(json.exitCode, 1);
+    const auto lines = JsonLines(json.out);
+    ASSERT_EQ(lines.size(), 1u) << json.out;
+    EXPECT_EQ(lines[0]["error"], "refused");
+    EXPECT_EQ(lines[0]["return_code"], "0304");
+    EXPECT_EQ(lines[0]["return_text"], "Falta de papel");
+    EXPECT_EQ(lines[0]["exit_code"], 1);
+}
+
+TEST_F(CliAgainstSim, SendPrintsTheAnswerFields)
+{
+    const TCliResult json = Run({"--json", "send", "0x0502"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto lines = JsonLines(json.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["name"], "Obtener Fecha y Hora");
+    EXPECT_EQ(lines[0]["return_code"], "0000");
+    ASSERT_EQ(lines[0]["fields"].size(), 2u);
+    EXPECT_EQ(lines[0]["fields"][0].get<std::string>().size(), 6u);
+}
+
+TEST_F(CliAgainstSim, AMissingPortExitsTwoNamingItAndWhatToCheck)
+{
+    const std::string missing = dir_.File("no-such-device");
+    const TCliResult result = RunCli({"--port", missing, "status"}, Env());
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find(missing), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("revise"), std::string::npos) << result.err;
+
+    const TCliResult silent = RunCli({"--port", "Com16", "status"},
+                                     {{"XDG_CONFIG_HOME", dir_.File("config")}, {"KELT_DEVICE_COM16", missing}});
+    EXPECT_EQ(silent.exitCode, 2);
+    EXPECT_NE(silent.err.find("Com16 (" + missing + ")"), std::string::npos) << silent.err;
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class CliBadUsage : public CliAgainstSim, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliBadUsage, ExitsWith64AndLeavesThePrinterAlone)
+{
+    const TCliResult result = Run(GetParam().args);
+    EXPECT_EQ(result.exitCode, 64) << result.err;
+    EXPECT_NE(result.err, "");
+    EXPECT_TRUE(Sim().Record().Frames().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Usage, CliBadUsage, ::testing::Values(
+    UsageCase{"NoSubcommand", {}},
+    UsageCase{"UnknownSubcommand", {"bogus"}},
+    UsageCase{"UnknownOption", {"status", "--bogus"}},
+    UsageCase{"UnknownSpeed", {"--baud", "14400", "status"}},
+    UsageCase{"UnknownPort", {"--port", "Com99", "status"}},
+    UsageCase{"UnknownProtocol", {"--protocol", "fast", "status"}},
+    UsageCase{"CodeNotHex", {"send", "ZZ"}},
+    UsageCase{"AuditWithoutRange", {"audit", "detailed", "--out", "a.csv"}},
+    UsageCase{"AuditWithBothRanges", {"audit", "detailed", "--z", "1", "2", "--dates", "010124", "020124", "--out", "a.csv"}},
+    UsageCase{"AuditBadDate", {"audit", "detailed", "--dates", "320124", "020124", "--out", "a.csv"}},
+    UsageCase{"AuditBadFormat", {"audit", "detailed", "--z", "1", "2", "--out", "a.csv", "--format", "xml"}},
+    UsageCase{"LineOutOfRange", {"lines", "set", "header.11=x"}},
+    UsageCase{"LineWithoutGroup", {"lines", "set", "x"}},
+    UsageCase{"LogoFileMissing", {"logo", "upload", "/no/such/logo.bmp"}},
+    UsageCase{"LogoFileNoBitmap", {"logo", "upload", KELT_BMP_FIXTURES "/corrupt_not_bitmap.bmp"}},
+    UsageCase{"LogoQualityOutOfRange", {"logo", "upload", KELT_BMP_FIXTURES "/logo_576x120_1bit.bmp", "--quality", "6"}},
+    UsageCase{"DecodeFileMissing", {"decode", "/no/such/KELT_FP.log"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliAgainstSim, LogoUploadReachesThePrinterWithoutAProgressLineOffATerminal)
+{
+    const TCliResult result = Run({"logo", "upload", KELT_BMP_FIXTURES "/logo_576x120_1bit.bmp", "--quality", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const auto [loaded, width, height] = Sim().Printer().With(
+        [](const TPrinterData& d) { return std::tuple{d.userLogo, d.logoWidth, d.logoHeight}; });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(width, 576);
+    EXPECT_EQ(height, 120);
+    const auto codes = Codes(Sim());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0531), 12);
+    EXPECT_EQ(codes.back(), 0x0532);
+}
+
+TEST_F(CliAgainstSim, CtrlCCancelsTheUploadInThePrinter)
+{
+    Sim().SetCommandWorkTime(0x0531, TWorkTime{300, 100});
+    TCliProcess upload(Args({"logo", "upload", KELT_BMP_FIXTURES "/logo_576x120_1bit.bmp"}), Env());
+    ASSERT_TRUE(upload.Started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto pieces = [&] { const auto c = Codes(Sim()); return std::count(c.begin(), c.end(), 0x0531); };
+    while (pieces() < 2 && std::chrono::steady_clock::now() < deadline)
+        Sim().Record().WaitForFrames(Sim().Record().Frames().size() + 1, std::chrono::milliseconds(500));
+    ASSERT_GE(pieces(), 2);
+    upload.Signal(SIGINT);
+    const TCliResult result = upload.Finish();
+
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_NE(result.err.find("interrumpido"), std::string::npos) << result.err;
+    const auto codes = Codes(Sim());
+    EXPECT_EQ(codes.back(), 0x0533);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0532), 0);
+    EXPECT_FALSE(Sim().Printer().With([](const TPrinterData& d) { return d.userLogo; }));
+}
+
+TEST_F(CliAgainstSim, DetailedAuditToAnIniFile)
+{
+    Sim().Printer().With([](TPrinterData& d) {
+        for (uint16_t n = 1; n <= 3; ++n) {
+            TSimZClosing z;
+            z.number = n;
+            z.date = "0" + std::to_string(n) + "0124";
+            z.totalSales = 1000 * n;
+            d.zClosings.push_back(z);
+        }
+    });
+    const std::string file = dir_.File("auditoria.ini");
+    const TCliResult result = Run({"--json", "audit", "detailed", "--z", "1", "3", "--out", file});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string ini = ReadAll(file);
+    for (const char* section : {"[Encabezado]", "[CierreZ_0001]", "[CierreZ_0002]", "[CierreZ_0003]", "[Resumen]"})
+        EXPECT_NE(ini.find(section), std::string::npos) << section << "\n" << ini;
+    EXPECT_NE(ini.find("Fecha=020124"), std::string::npos) << ini;
+    const auto lines = JsonLines(result.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["format"], "ini");
+    const auto codes = Codes(Sim());
+    EXPECT_EQ(codes.back(), 0x0815);
+}
+
+TEST_F(CliAgainstSim, LinesSetThenGetGiveTheSameMarkupBack)
+{
+    const std::vector<std::string> lines = {"header.1=^eHola ^Emundo", "trailer.2=Adiós ^^ y ñandú",
+                                            "shop.10=^wInicio de actividades 01/01/2020"};
+    std::vector<std::string> set = {"lines", "set"};
+    set.insert(set.end(), lines.begin(), lines.end());
+    const TCliResult sent = Run(set);
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+
+    const TCliResult text = Run({"lines", "get"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    for (const std::string& line : lines)
+        EXPECT_NE(text.out.find(line + "\n"), std::string::npos) << line << "\n" << text.out;
+
+    // What get writes, set takes back.
+    const std::string file = dir_.File("lineas.txt");
+    std::ofstream(file) << text.out;
+    EXPECT_EQ(Run({"lines", "set", "--file", file}).exitCode, 0);
+
+    const TCliResult json = Run({"--json", "lines", "get", "trailer"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const auto rows = JsonLines(json.out);
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[1]["markup"], "Adiós ^^ y ñandú");
+    EXPECT_EQ(rows[1]["number"], 2);
+}
+
+TEST_F(CliAgainstSim, ItsTrafficLogDecodesBack)
+{
+    const std::string log = dir_.File("KELT_FP.log");
+    ASSERT_EQ(Run({"--log", log, "send", "0A01", "0180"}).exitCode, 0);
+    const TCliResult decoded = RunCli({"--json", "decode", log}, Env());
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    bool found = false;
+    for (const auto& row : JsonLines(decoded.out))
+        if (row.value("code", "") == "0A01") {
+            found = true;
+            EXPECT_EQ(row["name"], "Abrir tique");
+            EXPECT_EQ(row["extension"], "0180");
+            EXPECT_EQ(row["return_code"], "0000");
+        }
+    EXPECT_TRUE(found) << decoded.out;
+}
+
+} // namespace
+} // namespace kelt::testing
