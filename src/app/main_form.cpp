@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStatusTipEvent>
@@ -20,6 +21,7 @@
 
 #include "app/about_box.h"
 #include "app/autoconfig_form.h"
+#include "app/block_pass_form.h"
 #include "app/action_manager.h"
 #include "app/action_table.h"
 #include "app/app_icons.h"
@@ -35,6 +37,7 @@
 #include "app/tabs/docs_tab.h"
 #include "app/tabs/fisc_tab.h"
 #include "app/tabs/ht_bottom_bar.h"
+#include "app/tabs/line_format.h"
 #include "app/tabs/line_tabs.h"
 #include "app/tabs/logos_tab.h"
 #include "app/tabs/pref_tab.h"
@@ -117,9 +120,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     FPOrvex->Retranslate();
 
     // The pages that talk to the printer install their handlers.
+    HTLineFormat = new THTLineFormat(*this);
+    for (QLineEdit* edit : HTLineEdits)
+        HTLineFormat->Watch(edit, true);
+    for (QLineEdit* edit : ShopLineEdits)
+        HTLineFormat->Watch(edit, true);
     for (int i = 0; i < PageControl1->count(); ++i)
         if (auto* page = qobject_cast<TKELTPage*>(PageControl1->widget(i)))
             page->Bind(*this);
+    pnlHTBottom->Bind(*this);
+    connect(pnlHTBottom->btnHTPreview, &QPushButton::clicked, this, [this] { btnFiscQuickviewClick(); });
 
     // 14.
     CurrentLineEdit = nullptr;
@@ -441,6 +451,7 @@ void TMainForm::CreateFormatButtons()
         {"btnHTDblWidth", "W", "Doble ancho"},  {"btnHTDbleHeight", "H", "Doble alto"},
         {"btnHTInvert", "I", "Invertir"},       {"btnHTColor", "C", "Color"},
     };
+    auto* layout = static_cast<QBoxLayout*>(tabHTs->pnlHTTop->layout());
     for (const Format& format : formats) {
         auto* button = new QToolButton(tabHTs->pnlHTTop);
         button->setObjectName(QString::fromLatin1(format.name));
@@ -448,11 +459,20 @@ void TMainForm::CreateFormatButtons()
         button->setToolTip(QString::fromUtf8(format.hint));
         button->setStatusTip(button->toolTip());
         button->setCheckable(true);
+        // The caret stays in the line edit the button acts on.
+        button->setFocusPolicy(Qt::NoFocus);
         button->setFixedSize(24, 22);
-        tabHTs->pnlHTTop->layout()->addWidget(button);
+        layout->insertWidget(static_cast<int>(FormatButtons.size()), button);
         FormatButtons.append(button);
     }
-    static_cast<QBoxLayout*>(tabHTs->pnlHTTop->layout())->addStretch();
+    // Each face shows its attribute.
+    QFont bold = FormatButtons[0]->font();
+    bold.setBold(true);
+    FormatButtons[0]->setFont(bold);
+    QFont underline = FormatButtons[1]->font();
+    underline.setUnderline(true);
+    FormatButtons[1]->setFont(underline);
+    FormatButtons[5]->setStyleSheet(QStringLiteral("QToolButton { color: red; }"));
 }
 
 void TMainForm::CreateComponent()
@@ -628,6 +648,22 @@ TSelProfileForm* TMainForm::SelProfilePopup()
     if (!ownSelProfile_)
         ownSelProfile_ = new TSelProfileForm(this);
     return ownSelProfile_;
+}
+
+TBlockPassForm& TMainForm::BlockPassDialog()
+{
+    TBlockPassForm* dialog = BlockPassForm;
+    if (!dialog) {
+        if (!ownBlockPass_)
+            ownBlockPass_ = new TBlockPassForm(this);
+        dialog = ownBlockPass_;
+    }
+    dialog->PasswordHash = [this] { return Settings->BlockPasswordHash.toStdString(); };
+    return *dialog;
+}
+
+void TMainForm::btnFiscQuickviewClick()
+{
 }
 
 TAboutBox* TMainForm::AboutBoxForm()

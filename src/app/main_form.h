@@ -23,6 +23,7 @@ namespace kelt {
 
 class TAboutBox;
 class TAutoconfigForm;
+class TBlockPassForm;
 class TConfigTab;
 class TDiagnosticTab;
 class TDocNowTab;
@@ -30,6 +31,7 @@ class TDocsTab;
 class TFPMirraHostControl;
 class TFiscTab;
 class THTBottomBar;
+class THTLineFormat;
 class THTsTab;
 class TKELTActionManager;
 class TKELTSettings;
@@ -76,6 +78,8 @@ public:
     void PageControl1Change();
     void StatusBar1DblClick();
     void ShowHint(const QString& hint);
+    // The three "Vista previa" buttons.
+    void btnFiscQuickviewClick();
 
     // The icon state's text and FPIcons image for the printer panel.
     static QString IconStateText(int state);
@@ -106,6 +110,8 @@ public:
     QList<QLineEdit*> HTLineEdits;
     QList<QLineEdit*> ShopLineEdits;
     QList<QToolButton*> FormatButtons;
+    // What the format buttons do to the line edits.
+    THTLineFormat* HTLineFormat = nullptr;
     QLineEdit* CurrentLineEdit = nullptr;
     bool FillingControls = false;
     int StatusMouseX = 0;
@@ -120,6 +126,7 @@ public:
     TAutoconfigForm* AutoconfigDialog();
     // Delivers the component's messages; the autodetection follows it.
     TQtMessagePump& MessagePump() { return *pump_; }
+    TBlockPassForm& BlockPassDialog();
 
 protected:
     bool event(QEvent* event) override;
@@ -149,6 +156,7 @@ private:
     TSelProfileForm* ownSelProfile_ = nullptr;
     TAboutBox* ownAboutBox_ = nullptr;
     TAutoconfigForm* ownAutoconfig_ = nullptr;
+    TBlockPassForm* ownBlockPass_ = nullptr;
 };
 
 // The forms the process creates at start-up, in this order.

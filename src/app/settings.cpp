@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/block_password.h"
 #include "app/default_profile.h"
 #include "app/profile_folders.h"
 
@@ -40,6 +41,7 @@ void TKELTSettings::InitSettings(const QString& path)
     PrintLogoInDocs = true;
     AddSerNumToAuditFiles = true;
     AddPOSNumToAuditFiles = true;
+    BlockPasswordHash = QLatin1String(kDefaultBlockPasswordHash);
     DefaultIndex = 0;
     LoadFailed = false;
 

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/block_password.h"
 #include "app/profiles.h"
 #include "app/settings_error.h"
 
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -71,12 +73,15 @@ public:
     void btnProfileDelClick();
     void btnProfileCopyClick();
     void btnProfileDefaultClick();
+    void btnBlockPasswordClick();
 
     bool LastProfileAsDefault = true;
     bool PrintFiscalCharsDoc = true;
     bool PrintLogoInDocs = true;
     bool AddSerNumToAuditFiles = true;
     bool AddPOSNumToAuditFiles = true;
+    // The block password's encoded hash (block_password.h).
+    QString BlockPasswordHash = QLatin1String(kDefaultBlockPasswordHash);
     QString SettingsFile;
 
     TKELTProfiles Profiles;
@@ -86,6 +91,7 @@ public:
     TKELTProfiles EditProfiles;
     int EditCurrentIndex = 0;
     int EditDefaultIndex = 0;
+    QString EditBlockPasswordHash;
     bool Updating = false;
 
     // Page "General".
@@ -94,6 +100,8 @@ public:
     QCheckBox* chkPrintLogoInDocs;          // not shown
     QCheckBox* chkAddSerNumToAuditFiles;    // not shown
     QCheckBox* chkAddPOSNumToAuditFiles;    // not shown
+    QPushButton* btnBlockPassword;
+    QLabel* lblBlockPassword;
     // Page "Perfiles".
     QListWidget* lstProfiles;
     QPushButton* btnProfileAdd;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "app/block_password.h"
 #include "app/profile_folders.h"
 #include "app/stored_text.h"
 
@@ -28,6 +29,8 @@ constexpr FlagField kFlags[] = {
     {"AddSerNumToAuditFiles", &TKELTSettings::AddSerNumToAuditFiles},
     {"AddPOSNumToAuditFiles", &TKELTSettings::AddPOSNumToAuditFiles},
 };
+
+constexpr const char* kBlockPasswordHash = "BlockPasswordHash";
 
 constexpr const char* kFolderNames[] = {"BaseDir", "DiagDir", "LogosDir", "AuditsDir"};
 constexpr QString TKELTProfile::*kFolders[] = {
@@ -249,6 +252,10 @@ void TKELTSettings::LoadSettings()
         try {
             for (const auto& flag : kFlags)
                 this->*flag.flag = ReadFlag(root, flag.name);
+            // Only a changed block password has its hash in the file.
+            const QDomElement hash = root.firstChildElement(QString::fromLatin1(kBlockPasswordHash));
+            if (!hash.isNull())
+                BlockPasswordHash = hash.text().trimmed();
 
             const QDomElement profiles = Child(root, "Profiles");
             for (QDomElement element = profiles.firstChildElement(); !element.isNull();
@@ -282,6 +289,8 @@ SettingsResult TKELTSettings::SaveSettings()
 
     for (const auto& flag : kFlags)
         AddElement(doc, root, QString::fromLatin1(flag.name), FlagText(this->*flag.flag));
+    if (BlockPasswordHash != QLatin1String(kDefaultBlockPasswordHash))
+        AddElement(doc, root, QString::fromLatin1(kBlockPasswordHash), BlockPasswordHash);
     QDomElement profiles = AddElement(doc, root, QStringLiteral("Profiles"));
     for (int i = 0; i < Profiles.Count(); ++i)
         WriteProfile(doc, profiles, Profiles[i], i == DefaultIndex);

@@ -13,6 +13,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/block_password.h"
+#include "app/block_password_dialog.h"
 #include "app/default_profile.h"
 #include "app/folder_edit.h"
 #include "app/profile_folders.h"
@@ -64,6 +66,17 @@ void TKELTSettings::BuildForm()
     auto* generalLayout = new QVBoxLayout(general);
     generalLayout->addWidget(chkLastProfileDefault);
     generalLayout->addWidget(chkPrintFiscalCharsDoc);
+    // The password that guards blocking the printer; kept only as a hash.
+    btnBlockPassword = new QPushButton(QStringLiteral("Cambiar contraseña de bloqueo..."), general);
+    btnBlockPassword->setObjectName(QStringLiteral("btnBlockPassword"));
+    btnBlockPassword->setAutoDefault(false);
+    lblBlockPassword = new QLabel(general);
+    lblBlockPassword->setObjectName(QStringLiteral("lblBlockPassword"));
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(btnBlockPassword);
+    passwordRow->addWidget(lblBlockPassword, 1);
+    generalLayout->addSpacing(8);
+    generalLayout->addLayout(passwordRow);
     generalLayout->addStretch(1);
     Pages->addWidget(general);
 
@@ -131,6 +144,7 @@ void TKELTSettings::BuildForm()
     connect(btnProfileDel, &QPushButton::clicked, this, &TKELTSettings::btnProfileDelClick);
     connect(btnProfileCopy, &QPushButton::clicked, this, &TKELTSettings::btnProfileCopyClick);
     connect(btnProfileDefault, &QPushButton::clicked, this, &TKELTSettings::btnProfileDefaultClick);
+    connect(btnBlockPassword, &QPushButton::clicked, this, &TKELTSettings::btnBlockPasswordClick);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -151,6 +165,8 @@ void TKELTSettings::BeginOptions()
     chkAddSerNumToAuditFiles->setChecked(AddSerNumToAuditFiles);
     chkAddPOSNumToAuditFiles->setChecked(AddPOSNumToAuditFiles);
     CopyProfiles(Profiles, EditProfiles);
+    EditBlockPasswordHash = BlockPasswordHash;
+    lblBlockPassword->clear();
     Updating = true;
     edtProfileName->clear();
     SetFolderEdits({}, {}, {}, {});
@@ -168,6 +184,7 @@ int TKELTSettings::EndOptions(int result, SettingsResult* saveResult)
     AddSerNumToAuditFiles = chkAddSerNumToAuditFiles->isChecked();
     AddPOSNumToAuditFiles = chkAddPOSNumToAuditFiles->isChecked();
     CopyProfiles(EditProfiles, Profiles);
+    BlockPasswordHash = EditBlockPasswordHash;
     SelectProfile(EditCurrentIndex);
     DefaultIndex = EditDefaultIndex;
     const SettingsResult saved = SaveSettings();
@@ -319,6 +336,15 @@ void TKELTSettings::btnProfileDelClick()
     }
     FillProfileList(index < EditProfiles.Count() ? index : EditProfiles.Count() - 1);
     lstProfilesClick();
+}
+
+void TKELTSettings::btnBlockPasswordClick()
+{
+    TBlockPasswordDialog dialog(EditBlockPasswordHash.toStdString(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    EditBlockPasswordHash = QString::fromStdString(dialog.NewHash());
+    lblBlockPassword->setText(QStringLiteral("Se guardará al aceptar."));
 }
 
 } // namespace kelt
