@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
-#include <QTabWidget>
 #include <QTimer>
 
 #include "app/action_manager.h"

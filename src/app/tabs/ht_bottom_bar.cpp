@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTabWidget>
 
 #include "app/action_manager.h"
 #include "app/ht_config.h"

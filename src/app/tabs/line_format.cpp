@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QToolButton>
 
 #include "app/main_form.h"
