@@ -8,7 +8,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_errors.h"
-#include "cli/command_progress.h"
+#include "cli/operation_progress.h"
 #include "control/mirra_host_control.h"
 #include "procedures/printer_steps.h"
 
@@ -75,10 +75,10 @@ void DetailedToFile(TCliSession& session, const TAuditArgs& args)
     session.OnInterrupt([fp = &fp, steps = &steps, counter] {
         steps->RunQuiet([fp, counter] { return counter ? fp->CmdCancelDetailAcntAudit() : fp->CmdCancelDetailAudit(); });
     });
-    size_t sent = 0;
+    int blocks = 0;
     {
-        TCommandProgress progress(session, [](size_t n) {
-            return "Auditoría detallada: " + std::to_string(n) + " comandos";
+        TOperationProgress progress(session, [](int step, int) {
+            return "Auditoría detallada: " + std::to_string(step) + " bloques recibidos";
         });
         steps.Run([&] {
             const auto z1 = static_cast<int16_t>(byDate ? 0 : args.z[0]);
@@ -89,14 +89,14 @@ void DetailedToFile(TCliSession& session, const TAuditArgs& args)
             return byDate ? fp.DetailDateAudit(format, args.out, true, from, to)
                           : fp.DetailZAudit(format, args.out, true, z1, z2);
         });
-        sent = progress.Sent();
+        blocks = progress.Steps();
     }
     session.Output().Text("Auditoría detallada escrita en " + args.out);
     session.Output().Record({{"command", "audit detailed"},
                              {"file", args.out},
                              {"format", format == 1 ? "ini" : "csv"},
                              {"counter", counter},
-                             {"commands", sent}});
+                             {"blocks", blocks}});
 }
 
 void Check(const TAuditArgs& args)

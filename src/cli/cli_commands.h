@@ -31,6 +31,8 @@ void AddDecodeCommand(CLI::App& app, TCliContext& context);
 void AddLogoCommand(CLI::App& app, TCliContext& context);
 void AddAuditCommand(CLI::App& app, TCliContext& context);
 void AddLinesCommand(CLI::App& app, TCliContext& context);
+void AddDateTimeCommand(CLI::App& app, TCliContext& context);
+void AddAutodetectCommand(CLI::App& app, TCliContext& context);
 
 
 } // namespace kelt

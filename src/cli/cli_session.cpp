@@ -117,7 +117,7 @@ std::string TCliSession::PortText() const
 // the exchange on the line finish, stops the operation and unwinds the work.
 void TCliSession::Pump()
 {
-    if (phase_ == TPhase::Working && watch_.Interrupted() && !cancelling_) {
+    if (phase_ == TPhase::Working && !workWatches_ && watch_.Interrupted() && !cancelling_) {
         cancelling_ = true;
         fp_->CancelOperation();
         cancelling_ = false;
@@ -184,7 +184,7 @@ int TCliSession::FailedProcedure(const std::string& text)
     return Fail(code, text + " — " + LinkHint(), code == kExitUsage ? "usage" : "link");
 }
 
-int TCliSession::Interrupted()
+int TCliSession::EndInterrupted()
 {
     phase_ = TPhase::CleaningUp;
     output_.EndProgress();
@@ -205,16 +205,16 @@ int TCliSession::Run(const std::function<void()>& work)
     try {
         work();
     } catch (const EInterrupted&) {
-        return Interrupted();
+        return EndInterrupted();
     } catch (const EProcedureError& e) {
         if (watch_.Interrupted())
-            return Interrupted();
+            return EndInterrupted();
         return FailedProcedure(e.what());
     } catch (const ECliError& e) {
         return Fail(e.ExitCode(), e.what(), e.ExitCode() == kExitUsage ? "usage" : "link");
     }
     if (watch_.Interrupted())
-        return Interrupted();
+        return EndInterrupted();
     return kExitDone;
 }
 

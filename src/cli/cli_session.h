@@ -53,6 +53,10 @@ public:
     // What to do in the printer when Ctrl+C stops the work (cancel the upload,
     // the audit, the open document). Runs once, after the work has unwound.
     void OnInterrupt(std::function<void()> cleanup) { cleanup_ = std::move(cleanup); }
+    // Work that watches Interrupted() itself (the printer search): waits are
+    // then not cut short.
+    void WatchInterruptsInTheWork() { workWatches_ = true; }
+    bool Interrupted() const { return watch_.Interrupted(); }
 
     // Runs the work and turns whatever ends it into an exit code, with its
     // message on stderr (and a JSON error line in JSON mode).
@@ -67,7 +71,7 @@ private:
     void Pump();
     int Fail(int exitCode, const std::string& text, const std::string& kind);
     int FailedProcedure(const std::string& text);
-    int Interrupted();
+    int EndInterrupted();
     std::string LinkHint() const;
 
     TCliOutput& output_;
@@ -80,6 +84,7 @@ private:
     std::function<void()> cleanup_;
     TPhase phase_ = TPhase::Working;
     bool cancelling_ = false;
+    bool workWatches_ = false;
 };
 
 // The component's window the interrupt watch wakes; null when no session runs.

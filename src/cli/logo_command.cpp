@@ -6,7 +6,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_errors.h"
-#include "cli/command_progress.h"
+#include "cli/operation_progress.h"
 #include "control/logo.h"
 #include "control/mirra_host_control.h"
 #include "procedures/printer_steps.h"
@@ -15,25 +15,20 @@ namespace kelt {
 
 namespace {
 
-// Characters of logo data per data command (768 bytes of raster).
-constexpr size_t kLogoPiece = 1536;
-
 struct TLogoArgs {
     std::string file;
     int quality = 0;
 };
 
-// The commands the upload will send: init, the data pieces, end. The bitmap is
-// read here first, so a file that is no bitmap never reaches the printer.
-size_t UploadCommands(const std::string& file)
+// The bitmap is read here first, so a file that is no bitmap never reaches
+// the printer.
+void CheckBitmap(const std::string& file)
 {
     if (!std::ifstream(file, std::ios::binary))
         throw ECliError(kExitUsage, "no se puede leer el archivo del logo «" + file + "»: revise la ruta y los permisos");
     try {
         TLogo logo;
         logo.LoadFromFile(file);
-        const size_t data = logo.GetLogoData().size();
-        return 2 + std::max<size_t>(1, (data + kLogoPiece - 1) / kLogoPiece);
     } catch (const std::exception& e) {
         throw ECliError(kExitUsage, "«" + file + "» no es un bitmap que se pueda usar como logo: " + e.what());
     }
@@ -41,25 +36,25 @@ size_t UploadCommands(const std::string& file)
 
 void Upload(TCliSession& session, const TLogoArgs& args)
 {
-    const size_t total = UploadCommands(args.file);
+    CheckBitmap(args.file);
     TFPMirraHostControl& fp = session.FP();
     TPrinterSteps& steps = session.Steps();
     steps.SyncFP();
 
     session.OnInterrupt([fp = &fp, steps = &steps] { steps->RunQuiet([fp] { return fp->CmdCancelLogoLoad(); }); });
-    size_t sent = 0;
+    int blocks = 0;
     {
-        TCommandProgress progress(session, [total](size_t n) {
-            return "Subiendo logo: " + std::to_string(n) + "/" + std::to_string(total) + " comandos (" +
-                   std::to_string(n * 100 / total) + " %)";
+        TOperationProgress progress(session, [](int step, int steps) {
+            return "Subiendo logo: bloque " + std::to_string(step) + " de " + std::to_string(steps) + " (" +
+                   std::to_string(steps > 0 ? step * 100 / steps : 0) + " %)";
         });
         steps.Run([&] { return fp.LoadLogo(args.file, static_cast<TLogoQlty>(args.quality)); });
-        sent = progress.Sent();
+        blocks = progress.Steps();
     }
 
-    session.Output().Text("Logo cargado: " + args.file + " (" + std::to_string(sent) + " comandos)");
+    session.Output().Text("Logo cargado: " + args.file + " (" + std::to_string(blocks) + " bloques)");
     session.Output().Record({{"command", "logo upload"}, {"file", args.file}, {"quality", args.quality},
-                             {"commands", sent}});
+                             {"blocks", blocks}});
 }
 
 void Delete(TCliSession& session)

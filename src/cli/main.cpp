@@ -81,6 +81,8 @@ int main(int argc, char** argv)
     AddLogoCommand(app, context);
     AddAuditCommand(app, context);
     AddLinesCommand(app, context);
+    AddDateTimeCommand(app, context);
+    AddAutodetectCommand(app, context);
     SpanishGroups(app);
 
     // The output mode is known only after parsing; the callbacks run after it.

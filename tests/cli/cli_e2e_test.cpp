@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -168,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Usage, CliBadUsage, ::testing::Values(
     UsageCase{"LogoFileMissing", {"logo", "upload", "/no/such/logo.bmp"}},
     UsageCase{"LogoFileNoBitmap", {"logo", "upload", KELT_BMP_FIXTURES "/corrupt_not_bitmap.bmp"}},
     UsageCase{"LogoQualityOutOfRange", {"logo", "upload", KELT_BMP_FIXTURES "/logo_576x120_1bit.bmp", "--quality", "6"}},
-    UsageCase{"DecodeFileMissing", {"decode", "/no/such/KELT_FP.log"}}),
+    UsageCase{"DecodeFileMissing", {"decode", "/no/such/KELT_FP.log"}},
+    UsageCase{"NoSuchDate", {"datetime", "set", "31/02/2024", "10:00"}},
+    UsageCase{"YearThePrinterCannotHold", {"datetime", "set", "2100-01-01", "10:00:00"}},
+    UsageCase{"TimeUnreadable", {"datetime", "set", "2024-05-24", "25:00:00"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliAgainstSim, LogoUploadReachesThePrinterWithoutAProgressLineOffATerminal)
@@ -274,6 +278,49 @@ TEST_F(CliAgainstSim, ItsTrafficLogDecodesBack)
             EXPECT_EQ(row["return_code"], "0000");
         }
     EXPECT_TRUE(found) << decoded.out;
+}
+
+TEST_F(CliAgainstSim, DateTimeSetThenGet)
+{
+    const TCliResult set = Run({"datetime", "set", "2024-05-24", "10:30:00"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(set.out, "24/05/2024 10:30:00\n");
+    const TCliResult get = Run({"--json", "datetime", "get"});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    const auto lines = JsonLines(get.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["datetime"].get<std::string>().substr(0, 15), "2024-05-24T10:3") << get.out;
+}
+
+// The printer listens at 19200 bit/s on the second serial port only.
+TEST_F(CliAgainstSim, AutodetectFindsThePrinterAndSavesWhereOnlyWhenAsked)
+{
+    ASSERT_TRUE(Sim().SetBaud(19200));
+    auto env = Env();
+    env["KELT_DEVICE_USB"] = dir_.File("no-usb");
+    env["KELT_DEVICE_COM1"] = dir_.File("no-com1");
+    env["KELT_DEVICE_COM2"] = sim_.SlavePath();
+    for (int n = 3; n <= 16; ++n)
+        env["KELT_DEVICE_COM" + std::to_string(n)] = dir_.File("no-com" + std::to_string(n));
+
+    const TCliResult found = RunCli({"--json", "autodetect"}, env);
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    const auto lines = JsonLines(found.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["port"], "Com2");
+    EXPECT_EQ(lines[0]["baud"], 19200);
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("config/kelt/registry.ini")));
+
+    ASSERT_EQ(RunCli({"autodetect", "--save"}, env).exitCode, 0);
+    const std::string stored = ReadAll(dir_.File("config/kelt/registry.ini"));
+    EXPECT_NE(stored.find("Com=1"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("BaudRate=4"), std::string::npos) << stored;
+
+    // The stored settings are now the command line's defaults.
+    env.erase("KELT_DEVICE_COM1");
+    const TCliResult status = RunCli({"status"}, env);
+    EXPECT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_NE(status.out.find("Com2 (" + sim_.SlavePath() + "), 19200 bit/s"), std::string::npos) << status.out;
 }
 
 } // namespace
