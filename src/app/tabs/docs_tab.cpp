@@ -1,5 +1,6 @@
 #include "app/tabs/docs_tab.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -7,10 +8,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/action_manager.h"
+#include "app/main_form.h"
+#include "app/printer_text.h"
+#include "app/progress_window.h"
+#include "app/status_bar.h"
 #include "app/tabs/action_button.h"
+#include "procedures/audit_procedures.h"
+#include "procedures/procedure_cancel.h"
+#include "procedures/sample_documents.h"
 
 namespace kelt {
 
@@ -50,41 +60,192 @@ TDocsTab::TDocsTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(par
     auto* dnfhLayout = new QHBoxLayout(dnfh);
     cmbDocsDNFHType = new QComboBox(dnfh);
     cmbDocsDNFHType->setObjectName(QStringLiteral("cmbDocsDNFHType"));
+    for (const char* name : HomologatedSampleNames())
+        cmbDocsDNFHType->addItem(QString::fromUtf8(name));
+    cmbDocsDNFHType->setCurrentIndex(0);
     dnfhLayout->addWidget(cmbDocsDNFHType, 1);
     dnfhLayout->addWidget(ActionButton(actions, QStringLiteral("actDocsDNFH"), dnfh));
     grid->addWidget(dnfh, 2, 0, 1, 2);
 
-    auto* audits = new QGroupBox(QStringLiteral(" Auditoría "), this);
+    auto* audits = new QGroupBox(QStringLiteral(" Auditorias "), this);
+    audits->setObjectName(QStringLiteral("grpboxDocsAudits"));
     auto* auditsLayout = new QGridLayout(audits);
-    chkDocsAuditByZ = new QRadioButton(QStringLiteral("Por Z"), audits);
-    chkDocsAuditByZ->setObjectName(QStringLiteral("chkDocsAuditByZ"));
-    chkDocsAuditByZ->setChecked(true);
-    chkDocsAuditByDate = new QRadioButton(QStringLiteral("Por fecha"), audits);
-    chkDocsAuditByDate->setObjectName(QStringLiteral("chkDocsAuditByDate"));
-    edtDocsFromZ = new QLineEdit(audits);
-    edtDocsFromZ->setObjectName(QStringLiteral("edtDocsFromZ"));
-    edtDocsToZ = new QLineEdit(audits);
-    edtDocsToZ->setObjectName(QStringLiteral("edtDocsToZ"));
+    chkDocsByDate = new QRadioButton(QStringLiteral("por Fecha"), audits);
+    chkDocsByDate->setObjectName(QStringLiteral("chkDocsByDate"));
+    chkDocsByDate->setChecked(true);
+    RadioButton4 = new QRadioButton(QStringLiteral("por Z"), audits);
+    RadioButton4->setObjectName(QStringLiteral("RadioButton4"));
+    chkDocsAcntAudit = new QCheckBox(QStringLiteral("de Contador"), audits);
+    chkDocsAcntAudit->setObjectName(QStringLiteral("chkDocsAcntAudit"));
     edtDocsFromDate = new QDateEdit(audits);
     edtDocsFromDate->setObjectName(QStringLiteral("edtDocsFromDate"));
     edtDocsFromDate->setCalendarPopup(true);
     edtDocsToDate = new QDateEdit(audits);
     edtDocsToDate->setObjectName(QStringLiteral("edtDocsToDate"));
     edtDocsToDate->setCalendarPopup(true);
-    auditsLayout->addWidget(chkDocsAuditByZ, 0, 0);
-    auditsLayout->addWidget(new QLabel(QStringLiteral("Desde:"), audits), 0, 1);
+    edtDocsFromZ = new QLineEdit(audits);
+    edtDocsFromZ->setObjectName(QStringLiteral("edtDocsFromZ"));
+    edtDocsFromZ->setMaxLength(5);
+    edtDocsFromZ->setMaximumWidth(edtDocsFromDate->sizeHint().width());
+    edtDocsToZ = new QLineEdit(audits);
+    edtDocsToZ->setObjectName(QStringLiteral("edtDocsToZ"));
+    edtDocsToZ->setMaxLength(5);
+    edtDocsToZ->setMaximumWidth(edtDocsFromDate->sizeHint().width());
+    lblFromDate_ = new QLabel(QStringLiteral("Desde :"), audits);
+    lblToDate_ = new QLabel(QStringLiteral("Hasta :"), audits);
+    lblFromZ_ = new QLabel(QStringLiteral("Desde :"), audits);
+    lblToZ_ = new QLabel(QStringLiteral("Hasta :"), audits);
+    lblFromDate_->setBuddy(edtDocsFromDate);
+    lblToDate_->setBuddy(edtDocsToDate);
+    lblFromZ_->setBuddy(edtDocsFromZ);
+    lblToZ_->setBuddy(edtDocsToZ);
+
+    auditsLayout->addWidget(chkDocsByDate, 0, 0);
+    auditsLayout->addWidget(RadioButton4, 1, 0);
+    // Each pair shares its cells with the other; only one pair shows.
+    auditsLayout->addWidget(lblFromDate_, 0, 1);
+    auditsLayout->addWidget(edtDocsFromDate, 0, 2);
+    auditsLayout->addWidget(lblToDate_, 1, 1);
+    auditsLayout->addWidget(edtDocsToDate, 1, 2);
+    auditsLayout->addWidget(lblFromZ_, 0, 1);
     auditsLayout->addWidget(edtDocsFromZ, 0, 2);
-    auditsLayout->addWidget(new QLabel(QStringLiteral("Hasta:"), audits), 0, 3);
-    auditsLayout->addWidget(edtDocsToZ, 0, 4);
-    auditsLayout->addWidget(chkDocsAuditByDate, 1, 0);
-    auditsLayout->addWidget(new QLabel(QStringLiteral("Desde:"), audits), 1, 1);
-    auditsLayout->addWidget(edtDocsFromDate, 1, 2);
-    auditsLayout->addWidget(new QLabel(QStringLiteral("Hasta:"), audits), 1, 3);
-    auditsLayout->addWidget(edtDocsToDate, 1, 4);
-    auditsLayout->addWidget(ActionButton(actions, QStringLiteral("actDocsAuditResum"), audits), 0, 5);
-    auditsLayout->addWidget(ActionButton(actions, QStringLiteral("actDocsAuditDetail"), audits), 1, 5);
+    auditsLayout->addWidget(lblToZ_, 1, 1);
+    auditsLayout->addWidget(edtDocsToZ, 1, 2);
+    auditsLayout->addWidget(chkDocsAcntAudit, 0, 3);
+    auditsLayout->addWidget(ActionButton(actions, QStringLiteral("actDocsAuditResum"), audits), 0, 4);
+    auditsLayout->addWidget(ActionButton(actions, QStringLiteral("actDocsAuditDetail"), audits), 1, 4);
+    auditsLayout->setColumnStretch(3, 1);
     grid->addWidget(audits, 3, 0, 1, 2);
     grid->setRowStretch(4, 1);
+
+    connect(chkDocsByDate, &QRadioButton::clicked, this, [this] { chkDocsByDateClick(); });
+    connect(RadioButton4, &QRadioButton::clicked, this, [this] { chkDocsByDateClick(); });
+    chkDocsByDateClick();
+}
+
+void TDocsTab::Bind(TMainForm& form)
+{
+    form_ = &form;
+    struct Handler {
+        const char* name;
+        void (TDocsTab::*execute)();
+    };
+    static constexpr Handler handlers[] = {
+        {"actDocsSmpTck", &TDocsTab::actDocsSmpTckExecute},
+        {"actDocsTF", &TDocsTab::actDocsTFExecute},
+        {"actDocsDbtNote", &TDocsTab::actDocsDbtNoteExecute},
+        {"actDocsCrdNote", &TDocsTab::actDocsCrdNoteExecute},
+        {"actDocsDNF", &TDocsTab::actDocsDNFExecute},
+        {"actDocsDNFH", &TDocsTab::actDocsDNFHExecute},
+        {"actDocsZClose", &TDocsTab::actDocsZCloseExecute},
+        {"actDocsXReport", &TDocsTab::actDocsXReportExecute},
+        {"actDocsJournalInfo", &TDocsTab::actDocsJournalInfoExecute},
+        {"actDocsAuditResum", &TDocsTab::actDocsAuditResumExecute},
+        {"actDocsAuditDetail", &TDocsTab::actDocsAuditDetailExecute},
+    };
+    for (const Handler& h : handlers)
+        form.ActionManager1->SetExecute(QString::fromLatin1(h.name), [this, fn = h.execute] { (this->*fn)(); });
+}
+
+bool TDocsTab::Complete() const
+{
+    return RadioButton2->isChecked();
+}
+
+void TDocsTab::actDocsSmpTckExecute()
+{
+    PrintSampleTicket(form_->Steps(), Complete());
+}
+
+void TDocsTab::actDocsTFExecute()
+{
+    PrintSampleTicketInvoice(form_->Steps(), Complete(), false);
+}
+
+void TDocsTab::actDocsDbtNoteExecute()
+{
+    PrintSampleTicketInvoice(form_->Steps(), Complete(), true);
+}
+
+void TDocsTab::actDocsCrdNoteExecute()
+{
+    PrintSampleCreditNote(form_->Steps(), Complete());
+}
+
+void TDocsTab::actDocsDNFExecute()
+{
+    PrintSampleNonFiscal(form_->Steps());
+}
+
+void TDocsTab::actDocsDNFHExecute()
+{
+    PrintSampleHomologated(form_->Steps(), cmbDocsDNFHType->currentIndex());
+}
+
+void TDocsTab::actDocsZCloseExecute()
+{
+    PrintZReport(form_->Steps());
+}
+
+void TDocsTab::actDocsXReportExecute()
+{
+    PrintXReport(form_->Steps());
+}
+
+void TDocsTab::actDocsJournalInfoExecute()
+{
+    PrintJournalReport(form_->Steps());
+}
+
+void TDocsTab::chkDocsByDateClick()
+{
+    const bool byDate = chkDocsByDate->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{lblFromDate_, lblToDate_, edtDocsFromDate, edtDocsToDate})
+        w->setVisible(byDate);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblFromZ_, lblToZ_, edtDocsFromZ, edtDocsToZ})
+        w->setVisible(!byDate);
+}
+
+TAuditRange TDocsTab::AuditRange() const
+{
+    if (chkDocsByDate->isChecked()) {
+        const QDate from = edtDocsFromDate->date();
+        const QDate to = edtDocsToDate->date();
+        return AuditRangeByDate(AuditDate(from.year(), from.month(), from.day()),
+                                AuditDate(to.year(), to.month(), to.day()));
+    }
+    return AuditRangeByZ(ToPrinterText(edtDocsFromZ->text()), ToPrinterText(edtDocsToZ->text()));
+}
+
+void TDocsTab::actDocsAuditResumExecute()
+{
+    PrintAuditSummary(form_->Steps(), AuditRange(), chkDocsAcntAudit->isChecked());
+}
+
+void TDocsTab::actDocsAuditDetailExecute()
+{
+    QMessageBox warning(QMessageBox::NoIcon, QStringLiteral("Documentos de prueba"),
+                        QStringLiteral("Se va a imprimir un documento que puede llegar a necesitar mucho papel\n"
+                                       "¿Desea continuar?"),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+    warning.setObjectName(QStringLiteral("AuditPaperWarning"));
+    if (warning.exec() != QMessageBox::Ok)
+        return;
+
+    const TAuditRange range = AuditRange();
+    TProcedureCancel cancel;
+    TProgressWindow progress(QStringLiteral("Auditoría detallada"),
+                             QStringLiteral("La impresora está imprimiendo la auditoría detallada."), this);
+    progress.setObjectName(QStringLiteral("AuditProgress"));
+    progress.OnCancel = [&cancel] { cancel.Request(); };
+    progress.SetProgress(0, 0, QStringLiteral("Páginas pedidas:"));
+    progress.show();
+    const TAuditOutcome outcome =
+        PrintAuditDetail(form_->Steps(), range, chkDocsAcntAudit->isChecked(), &cancel,
+                         [&progress](int pages) { progress.SetProgress(pages, 0, QStringLiteral("Páginas pedidas:")); });
+    progress.hide();
+    if (outcome == TAuditOutcome::Cancelled)
+        form_->StatusBar1->SetPanelText(0, QStringLiteral("Auditoría detallada cancelada"));
 }
 
 } // namespace kelt

@@ -1,0 +1,188 @@
+// The diagnostic tab against the printer emulator: each button's query fills
+// its labels, the full test writes the diagnostic file into the profile's
+// diagnostics folder.
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+#include "app/printer_text.h"
+#include "app/settings.h"
+#include "app/tabs/diagnostic_tab.h"
+#include "printer_work_fixture.h"
+#include "procedures/diagnostic_data.h"
+#include "procedures/diagnostic_procedures.h"
+#include "sim/base_commands.h"
+
+namespace kelt::test {
+namespace {
+
+class DiagnosticTab : public PrinterWorkTest {
+protected:
+    QString LabelText(const char* name)
+    {
+        auto* label = Form().tabDiagnostic->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
+    }
+    QStringList EventLines() { return Form().tabDiagnostic->memSysEvents->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+TEST_F(DiagnosticTab, TheLabelsShowTheirPrefixesUntilTheFirstQuery)
+{
+    EXPECT_EQ(LabelText("lblIniError").trimmed(), "Error de inicio :");
+    EXPECT_EQ(LabelText("lblBIReason").trimmed(), "Causa del bloqueo :");
+    EXPECT_EQ(LabelText("lblFCDipSW").trimmed(), "Estado dip-switches :");
+    EXPECT_TRUE(Form().tabDiagnostic->memSysEvents->toPlainText().isEmpty());
+}
+
+struct QueryCase {
+    const char* name;
+    const char* action;
+    std::vector<uint16_t> codes;
+    std::vector<std::pair<const char*, const char*>> labels;  // label, whole text
+    friend void PrintTo(const QueryCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DiagnosticQuery : public DiagnosticTab, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(DiagnosticQuery, AsksThePrinterAndShowsWhatItAnswered)
+{
+    const QueryCase& c = GetParam();
+    Sim().Diagnostics().SetInitError(0x0101);
+    Sim().Diagnostics().SetBlockInfo("FMEM", 0x0102, 7, 0x0A01);
+    Form();
+    Forget();
+    Act(c.action)->trigger();
+    EXPECT_EQ(ReceivedCodes(), c.codes);
+    for (const auto& [label, text] : c.labels)
+        EXPECT_EQ(LabelText(label), QString::fromUtf8(text)) << label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, DiagnosticQuery,
+    ::testing::Values(
+        QueryCase{"Errors", "actDiagGetErrors", {0x0003, 0x0004},
+                  {{"lblIniError", "Error de inicio : 0101"}, {"lblIntProcError", "Error de proceso interno : 0000"}}},
+        QueryCase{"FiscalCharacteristics", "actDiagGetFiscChars", {0x020A},
+                  {{"lblFCVerName", "Nombre de la versión : MIRRA FP-2100"},
+                   {"lblFCCountry", "País : 54"},
+                   {"lblFCFirmwareVer", "Versión de Firmware : 2-1-37"},
+                   {"lblFCMech", "Mecanismo : 3 - TM-T88"},
+                   {"lblFCFMSize", "Capacidad memoria fiscal : 1024 bytes"},
+                   {"lblFCEJSize", "Capacidad memoria transacciones : 8192 bytes"},
+                   {"lblFCRAMSize", "Capacidad memoria de trabajo : 512 bytes"},
+                   {"lblFCJumper", "Jumper de servicio : Desconectado"},
+                   {"lblFCDipSW", "Estado dip-switches : 05"}}},
+        QueryCase{"DebugInformation", "actDiagGetDebugInfo", {0x0221},
+                  {{"lblDIInstSysOFF", "Cont. de instrucción (al apagar el sistema) : 12"},
+                   {"lblDIInstSysON", "Cont. de instrucción (al recuperar el sistema) : 15"},
+                   {"lblDISysONNorm", "arranque normal : 14"},
+                   {"lblDISysONTech", "arranque en modo técnico : 1"},
+                   {"lblDIWatchDog", "arranque por watchdog : 0"},
+                   {"lblDICrtSecWD", "arranque por watchdog (sección critica) : 0"},
+                   {"lblDIOffSeqError", "arranque por error en seq de apagado : 0"}}},
+        QueryCase{"BlockInformation", "actDiagGetBlockInfo", {0x0230},
+                  {{"lblBIIDSource", "ID código fuente : FMEM"},
+                   {"lblBIIDLine", "ID linea de código : 258"},
+                   {"lblBIReason", "Causa del bloqueo : 7"},
+                   {"lblBICommand", "Comando donde se produjo : 2561"}}},
+        QueryCase{"MechanismDocument", "actDiagPrtMech", {0x0201}, {{"lblIniError", "Error de inicio : "}}},
+        QueryCase{"RippleTest", "actDiagRippleTest", {0x0204}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DiagnosticTab, TheEventsAreListedOneLineEach)
+{
+    Sim().Diagnostics().SetSystemEvents({{2014, 4, 5, 10, 29, 3, "MAIN", 4660}, {2024, 3, 14, 18, 5, 4, "FMEM", 2210}});
+    Act("actDiagGetEvents")->trigger();
+    EXPECT_EQ(EventLines(), (QStringList{"2014/04/05 - 10:29 - 3 - MAIN - 4660", "2024/03/14 - 18:05 - 4 - FMEM - 2210"}));
+}
+
+TEST_F(DiagnosticTab, AnImpossibleEventDateIsReportedAndTheEventsBeforeItStayListed)
+{
+    Sim().Diagnostics().SetSystemEvents({{2014, 4, 5, 10, 29, 3, "MAIN", 4660}, {2014, 13, 5, 10, 29, 3, "BAD!", 1}});
+    QString error;
+    ExpectErrorBox(error);
+    Act("actDiagGetEvents")->trigger();
+    EXPECT_TRUE(error.contains(QStringLiteral("fecha u hora inválida"))) << error.toStdString();
+    EXPECT_EQ(EventLines(), QStringList{"2014/04/05 - 10:29 - 3 - MAIN - 4660"});
+}
+
+TEST_F(DiagnosticTab, AllSwitchesSetLeavesTheDipSwitchLabelAsItWas)
+{
+    Act("actDiagGetFiscChars")->trigger();
+    ASSERT_EQ(LabelText("lblFCDipSW"), "Estado dip-switches : 05");
+    TFieldList chars = Sim().Diagnostics().FiscalChars();
+    chars[11] = std::string("\xFF\xFF\xFF\xFF", 4);
+    chars[0] = "OTRA";
+    Sim().Diagnostics().SetFiscalChars(chars);
+    Act("actDiagGetFiscChars")->trigger();
+    EXPECT_EQ(LabelText("lblFCVerName"), "Nombre de la versión : OTRA");
+    EXPECT_EQ(LabelText("lblFCDipSW"), "Estado dip-switches : 05");
+}
+
+TEST_F(DiagnosticTab, TheFullTestWritesEveryElementInOrderIntoTheProfilesDiagnosticsFolder)
+{
+    TMainForm& f = Form();
+    Sim().Printer().With([](TPrinterData& d) { d.serial = "MI0012345"; });
+    f.FPSerialNumber = QStringLiteral("ANTERIOR");
+    const QString diagDir = f.Settings->CurrentProfile().DiagDir;
+    QDir(diagDir).removeRecursively();
+
+    Act("actDiagFullTest")->trigger();
+
+    // The fiscal data are read as the fiscalization tab reads them.
+    const auto codes = ReceivedCodes();
+    EXPECT_EQ(std::vector<uint16_t>(codes.end() - 2, codes.end()), (std::vector<uint16_t>{0x0402, 0x0507}));
+    const QStringList files = QDir(diagDir).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^MI0012345_\\d{8}_\\d{4}\\.xml$")).match(files[0]).hasMatch())
+        << files[0].toStdString();
+
+    QFile file(QDir(diagDir).filePath(files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\"?><Diagnostic>"));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(bytes));
+    QStringList names;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        names << e.tagName();
+    QStringList expected = {"SerialNumber", "DateTime", "FiscalMode", "TechMode", "FiscalMemoryStatus", "InitError",
+                            "IntProcessError", "VerName", "CountryID", "VerMayor", "VerMinor", "VerBuild",
+                            "PrtMechID", "PrtMechName", "FMSize", "EJSize", "RAMSize", "JumperOn", "DipSW",
+                            "InstSysOFF", "InstSysON", "SysONNorm", "SysONTech", "WatchDog", "CrtSecWD",
+                            "OffSeqError", "IDSource", "IDLine", "Reason", "Command", "SysEvent", "SysEvent",
+                            "SysEvent"};
+    EXPECT_EQ(names, expected);
+    const QDomElement root = doc.documentElement();
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("SerialNumber")).text(), "MI0012345");
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("VerName")).text(), "MIRRA FP-2100");
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("TechMode")).text(), "False");
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("SysEvent")).firstChildElement(QStringLiteral("IDSource")).text(),
+              "INIT");
+    EXPECT_EQ(f.FPSerialNumber, "MI0012345");
+    // The tab shows what the test found.
+    EXPECT_EQ(LabelText("lblFCVerName"), "Nombre de la versión : MIRRA FP-2100");
+    EXPECT_EQ(EventLines().size(), 3);
+}
+
+TEST_F(DiagnosticTab, TheFullTestOfABlockedPrinterNamesItsFileAfterAHarmlessSerial)
+{
+    TMainForm& f = Form();
+    Sim().Printer().With([](TPrinterData& d) { d.serial = "../../x y"; });
+    Sim().SetFiscalStatus(Sim().FiscalStatus() & 0x3FFF);
+    const QString diagDir = f.Settings->CurrentProfile().DiagDir;
+    Act("actDiagFullTest")->trigger();
+
+    EXPECT_EQ(f.FPSerialNumber, "../../x y");
+    const QStringList files = QDir(diagDir).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("______x_y_"))) << files[0].toStdString();
+    EXPECT_EQ(ReceivedCodes().back(), 0x0402);
+}
+
+} // namespace
+} // namespace kelt::test
