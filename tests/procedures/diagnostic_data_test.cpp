@@ -12,6 +12,7 @@
 #include "procedures/diagnostic_procedures.h"
 #include "procedures/procedure_error.h"
 #include "procedures/xml_writer.h"
+#include "temp_dir.h"
 
 namespace kelt {
 namespace {
@@ -130,7 +131,8 @@ TEST(XmlText, EscapesMarkupAndLeavesOutWhatNoParserTakes)
 
 TEST(DiagnosticXml, HoldsEveryValueInItsPlaceWithNoSpaceBetweenElements)
 {
-    TFPMirraHostControl fp("/nonexistent/registry.ini");
+    TTempDir dir;
+    TFPMirraHostControl fp(dir.File("registry.ini"));
     TKELTDiagnosticData data(fp);
     data.SerialNumber = "A<1>";
     data.DateTime = {2014, 4, 5, 10, 29};
@@ -183,7 +185,8 @@ TEST(DiagnosticXml, HoldsEveryValueInItsPlaceWithNoSpaceBetweenElements)
 
 TEST(DiagnosticXml, ASaveIntoAMissingFolderFailsWithTheReason)
 {
-    TFPMirraHostControl fp("/nonexistent/registry.ini");
+    TTempDir dir;
+    TFPMirraHostControl fp(dir.File("registry.ini"));
     TKELTDiagnosticData data(fp);
     try {
         data.SaveDiagnosticXml("/nonexistent-kelt-folder/x.xml");
