@@ -22,6 +22,7 @@
 #include "app/about_box.h"
 #include "app/autoconfig_form.h"
 #include "app/block_pass_form.h"
+#include "app/preview_form.h"
 #include "app/action_manager.h"
 #include "app/action_table.h"
 #include "app/app_icons.h"
@@ -129,7 +130,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         if (auto* page = qobject_cast<TKELTPage*>(PageControl1->widget(i)))
             page->Bind(*this);
     pnlHTBottom->Bind(*this);
-    connect(pnlHTBottom->btnHTPreview, &QPushButton::clicked, this, [this] { btnFiscQuickviewClick(); });
+    for (QPushButton* preview : {pnlHTBottom->btnHTPreview, tabPref->BitBtn9})
+        connect(preview, &QPushButton::clicked, this, [this] { btnFiscQuickviewClick(); });
 
     // 14.
     CurrentLineEdit = nullptr;
@@ -662,8 +664,18 @@ TBlockPassForm& TMainForm::BlockPassDialog()
     return *dialog;
 }
 
+TPreviewForm& TMainForm::PreviewDialog()
+{
+    if (PreviewForm)
+        return *PreviewForm;
+    if (!ownPreview_)
+        ownPreview_ = new TPreviewForm(this);
+    return *ownPreview_;
+}
+
 void TMainForm::btnFiscQuickviewClick()
 {
+    PreviewDialog().ShowPreview(*this);
 }
 
 TAboutBox* TMainForm::AboutBoxForm()

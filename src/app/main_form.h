@@ -24,6 +24,7 @@ namespace kelt {
 class TAboutBox;
 class TAutoconfigForm;
 class TBlockPassForm;
+class TPreviewForm;
 class TConfigTab;
 class TDiagnosticTab;
 class TDocNowTab;
@@ -127,6 +128,7 @@ public:
     // Delivers the component's messages; the autodetection follows it.
     TQtMessagePump& MessagePump() { return *pump_; }
     TBlockPassForm& BlockPassDialog();
+    TPreviewForm& PreviewDialog();
 
 protected:
     bool event(QEvent* event) override;
@@ -157,6 +159,7 @@ private:
     TAboutBox* ownAboutBox_ = nullptr;
     TAutoconfigForm* ownAutoconfig_ = nullptr;
     TBlockPassForm* ownBlockPass_ = nullptr;
+    TPreviewForm* ownPreview_ = nullptr;
 };
 
 // The forms the process creates at start-up, in this order.
