@@ -38,7 +38,7 @@ QLabel* Ruler(QWidget* parent)
     auto* ruler = new QLabel(QString::fromLatin1(kRuler), parent);
     ruler->setFont(TTicketPainter::DrawingFont());
     // Its first column over the first column of the ticket.
-    const int bar = QFontMetrics(ruler->font()).horizontalAdvance(QLatin1Char('|'));
+    const int bar = QFontMetrics(ruler->font()).horizontalAdvance(QStringLiteral("|"));
     ruler->setContentsMargins(10 - bar, 0, 0, 0);
     return ruler;
 }

@@ -106,11 +106,6 @@ THTsTab::THTsTab(QWidget* parent) : TKELTPage(parent)
                        {"UPC-A", "UPC-E", "JAN13 (EAN13)", "JAN8 (EAN8)", "CODE39", "ITF", "CODABAR", "CODE93",
                         "CODE128"},
                        pnlHTTop);
-    // The row must not widen the window: the lists show a few letters.
-    for (QComboBox* narrow : {cmbHTCBType, cmbHTCBPos}) {
-        narrow->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        narrow->setMinimumContentsLength(7);
-    }
     top->addWidget(cmbHTCBType);
     top->addWidget(new QLabel(QStringLiteral("h ( 0-255 ): "), pnlHTTop));
     edtHTCBHeight = new QLineEdit(QStringLiteral("0"), pnlHTTop);
@@ -126,6 +121,12 @@ THTsTab::THTsTab(QWidget* parent) : TKELTPage(parent)
     cmbHTCBFont = List("cmbHTCBFont", {"Letra A", "Letra B"}, pnlHTTop);
     top->addWidget(cmbHTCBFont);
     top->addStretch();
+    // The row must not widen the window: the lists show a few letters.
+    for (QComboBox* narrow : {cmbHTCBType, cmbHTCBPos}) {
+        narrow->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        narrow->setMinimumContentsLength(7);
+    }
+
     layout->addWidget(pnlHTTop);
 
     auto* columns = new QHBoxLayout;
