@@ -102,30 +102,33 @@ THTsTab::THTsTab(QWidget* parent) : TKELTPage(parent)
     btnHTBarcode->setFocusPolicy(Qt::NoFocus);
     btnHTBarcode->setFixedSize(24, 22);
     top->addWidget(btnHTBarcode);
+    // The barcode's parameters on two rows beside its button, so the row of
+    // buttons does not widen the window.
+    auto* barcode = new QWidget(pnlHTTop);
+    barcode->setObjectName(QStringLiteral("pnlHTBarcode"));
+    auto* grid = new QGridLayout(barcode);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
     cmbHTCBType = List("cmbHTCBType",
                        {"UPC-A", "UPC-E", "JAN13 (EAN13)", "JAN8 (EAN8)", "CODE39", "ITF", "CODABAR", "CODE93",
                         "CODE128"},
-                       pnlHTTop);
-    top->addWidget(cmbHTCBType);
-    top->addWidget(new QLabel(QStringLiteral("h ( 0-255 ): "), pnlHTTop));
-    edtHTCBHeight = new QLineEdit(QStringLiteral("0"), pnlHTTop);
+                       barcode);
+    edtHTCBHeight = new QLineEdit(QStringLiteral("0"), barcode);
     edtHTCBHeight->setObjectName(QStringLiteral("edtHTCBHeight"));
     edtHTCBHeight->setFixedWidth(40);
-    top->addWidget(edtHTCBHeight);
-    top->addWidget(new QLabel(QStringLiteral("w: "), pnlHTTop));
-    cmbHTCBWidth = List("cmbHTCBWidth", {"0", "2", "3", "4", "5", "6"}, pnlHTTop);
-    top->addWidget(cmbHTCBWidth);
-    top->addWidget(new QLabel(QStringLiteral("Pos. HRI :"), pnlHTTop));
-    cmbHTCBPos = List("cmbHTCBPos", {"Sin Impresión", "Arriba", "Debajo", "Arriba y debajo"}, pnlHTTop);
-    top->addWidget(cmbHTCBPos);
-    cmbHTCBFont = List("cmbHTCBFont", {"Letra A", "Letra B"}, pnlHTTop);
-    top->addWidget(cmbHTCBFont);
+    cmbHTCBWidth = List("cmbHTCBWidth", {"0", "2", "3", "4", "5", "6"}, barcode);
+    cmbHTCBPos = List("cmbHTCBPos", {"Sin Impresión", "Arriba", "Debajo", "Arriba y debajo"}, barcode);
+    cmbHTCBFont = List("cmbHTCBFont", {"Letra A", "Letra B"}, barcode);
+    grid->addWidget(cmbHTCBType, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("h ( 0-255 ): "), barcode), 0, 1, Qt::AlignRight);
+    grid->addWidget(edtHTCBHeight, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("w: "), barcode), 0, 3, Qt::AlignRight);
+    grid->addWidget(cmbHTCBWidth, 0, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Pos. HRI :"), barcode), 1, 0, Qt::AlignRight);
+    grid->addWidget(cmbHTCBPos, 1, 1, 1, 2);
+    grid->addWidget(cmbHTCBFont, 1, 3, 1, 2);
+    top->addWidget(barcode);
     top->addStretch();
-    // The row must not widen the window: the lists show a few letters.
-    for (QComboBox* narrow : {cmbHTCBType, cmbHTCBPos}) {
-        narrow->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        narrow->setMinimumContentsLength(7);
-    }
 
     layout->addWidget(pnlHTTop);
 
