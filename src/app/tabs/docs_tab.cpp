@@ -118,8 +118,8 @@ TDocsTab::TDocsTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(par
     grid->addWidget(audits, 3, 0, 1, 2);
     grid->setRowStretch(4, 1);
 
-    connect(chkDocsByDate, &QRadioButton::clicked, this, [this] { chkDocsByDateClick(); });
-    connect(RadioButton4, &QRadioButton::clicked, this, [this] { chkDocsByDateClick(); });
+    // The two buttons are exclusive: one's toggle follows every change, by hand or by code.
+    connect(chkDocsByDate, &QRadioButton::toggled, this, [this] { chkDocsByDateClick(); });
     chkDocsByDateClick();
 }
 
