@@ -1,5 +1,8 @@
 #include "app/autoconfig_form.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +32,9 @@ TAutoconfigForm::TAutoconfigForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AutoconfigForm"));
     setWindowTitle(QStringLiteral("Autodetectar puerto serie y velocidad de transmisión"));
+    // A fixed border: a title and a close button, nothing to resize or maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -48,9 +54,13 @@ TAutoconfigForm::TAutoconfigForm(QWidget* parent) : QDialog(parent)
     QFont italic = lblActionNow->font();
     italic.setItalic(true);
     lblActionNow->setFont(italic);
-    // Room for the longest text and its dots, so the fixed window never clips it.
-    lblActionNow->setMinimumWidth(lblActionNow->fontMetrics().horizontalAdvance(
-        QStringLiteral("No se encontró IF en este puerto..........")));
+    // Room for the longest text and its dots, and for the whole caption, so
+    // the fixed window never clips either.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    lblActionNow->setMinimumWidth(std::max(
+        lblActionNow->fontMetrics().horizontalAdvance(QStringLiteral("No se encontró IF en este puerto..........")),
+        QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 120));
     layout->addWidget(lblActionNow);
 
     auto* buttons = new QHBoxLayout;

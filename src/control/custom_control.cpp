@@ -262,6 +262,16 @@ void TFPCustomControl::SetBaudRate(TBaudRate value)
     SaveRegistry();
 }
 
+void TFPCustomControl::SetLinkPair(TCommPort port, TBaudRate baud, bool persist)
+{
+    if (state_ != EFP_S_Close)
+        return;
+    commPort_ = port;
+    baudRate_ = baud;
+    if (persist)
+        SaveRegistry();
+}
+
 void TFPCustomControl::SetProtocolType(TProtocolType value)
 {
     if (state_ == EFP_S_Busy)

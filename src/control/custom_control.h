@@ -66,6 +66,10 @@ public:
     void SetCommPort(TCommPort value);
     TBaudRate BaudRate() const { return baudRate_; }
     void SetBaudRate(TBaudRate value);
+    // Port and speed of the next open at once, with the port closed. Without
+    // persist the per-user store keeps what it holds: a search that tries
+    // pair after pair neither waits on the disk nor leaves a stray pair there.
+    void SetLinkPair(TCommPort port, TBaudRate baud, bool persist);
     TProtocolType ProtocolType() const { return protocol_; }
     void SetProtocolType(TProtocolType value);
     const std::string& RegistryKey() const { return registryKey_; }

@@ -217,8 +217,8 @@ void TAutodetectSearch::OpenAttempt()
 {
     if (OnPair)
         OnPair(current_);
-    fp_.SetCommPort(current_.port);
-    fp_.SetBaudRate(current_.baud);
+    // The stored pair changes only when the caller takes the one found.
+    fp_.SetLinkPair(current_.port, current_.baud, false);
     SetAction(TAutodetectAction::OpeningPort);
     // A device that does not exist fails here at once.
     if (!fp_.OpenPort()) {

@@ -7,6 +7,9 @@
 // whenever the component has handled its messages, takes it on from the
 // component's state. The component runs in asynchronous mode meanwhile and is
 // back in synchronous mode, with its port closed, once the search has ended.
+// It is left set to the pair tried last (the one found, after a success); the
+// port and speed it keeps stored are not touched: taking the pair found, or
+// putting the former one back, is the caller's choice.
 //
 //   TAutodetectSearch search(steps);
 //   search.Start();

@@ -76,6 +76,9 @@ TTicketInfo GetTicketInfo(TPrinterSteps& steps)
         *texts[field - 1] = fp.GetExtraField(field);
     const std::optional<int64_t> phase = Number(fp.GetExtraField(13));
     info.phase = phase && *phase >= tphInitial && *phase <= tphFinal ? static_cast<int>(*phase) : -1;
+    // Without a donation there is nothing donated.
+    if (Number(info.donationCount) == 0)
+        info.donations = std::string(1, '0');
     info.exempt = fp.GetExtraField(14);
     info.vatSubject = fp.GetExtraField(15);
 

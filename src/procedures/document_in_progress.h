@@ -31,6 +31,7 @@ struct TTicketInfo {
     std::string paid;
     std::string toPay;       // total less paid, never below 0
     std::string change;
+    std::string donations;   // "0" when nothing was donated; the printer names no total
     std::string taxes;       // the sum of the taxes of every rate
 };
 

@@ -2,6 +2,7 @@
 
 #include "control/mirra_host_control.h"
 #include "procedures/printer_steps.h"
+#include "procedures/rt_format_tools.h"
 
 namespace kelt {
 
@@ -38,18 +39,19 @@ void SendPrintPrefs(TPrinterSteps& steps, TPrefDocKind kind, TPrefBits bits, con
 {
     TFPMirraHostControl& fp = steps.FP();
     const TPrefBits b = bits & PrefMask(kind);
+    const std::string printerText = HasAutoPayText(kind) ? TKELTRTFormatTools().ToPrinterText(autoPayText) : "";
     switch (kind) {
     case TPrefDocKind::Ticket:
         steps.Run([&] {
             return fp.CmdTckSetPref(Bit(b, 0), Bit(b, 1), Bit(b, 2), Bit(b, 3), Bit(b, 4), Bit(b, 5), Bit(b, 6),
                                     Bit(b, 7), Bit(b, 8), Bit(b, 9), Bit(b, 10), Bit(b, 11), Bit(b, 12), Bit(b, 13),
-                                    autoPayText);
+                                    printerText);
         });
         break;
     case TPrefDocKind::TckInv:
         steps.Run([&] {
             return fp.CmdTckInvSetPref(Bit(b, 0), Bit(b, 1), Bit(b, 2), Bit(b, 6), Bit(b, 7), Bit(b, 8), Bit(b, 9),
-                                       Bit(b, 10), Bit(b, 11), Bit(b, 12), Bit(b, 13), autoPayText);
+                                       Bit(b, 10), Bit(b, 11), Bit(b, 12), Bit(b, 13), printerText);
         });
         break;
     case TPrefDocKind::CrNt:
@@ -80,7 +82,7 @@ TPrefBits GetPrintPrefs(TPrinterSteps& steps, TPrefDocKind kind, std::string* au
         if (Bit(mask, position) && fp.GetExtraBoolField(position + 1))
             bits |= static_cast<TPrefBits>(1u << position);
     if (autoPayText && HasAutoPayText(kind))
-        *autoPayText = fp.GetExtraPrintField(kAutoPayField);
+        *autoPayText = TKELTRTFormatTools().FromPrinterText(fp.GetExtraPrintField(kAutoPayField));
     return bits;
 }
 

@@ -29,7 +29,7 @@ bool HasAutoPayText(TPrefDocKind kind);
 
 struct TPrintPreferences {
     std::array<TPrefBits, 4> bits{};   // by TPrefDocKind
-    // Printer text (attribute bytes included) of the automatic payment.
+    // The automatic-payment text in line markup ("^e" and so on), host code page.
     std::string autoPayText;
 
     TPrefBits& Of(TPrefDocKind kind) { return bits[static_cast<size_t>(kind)]; }
@@ -37,10 +37,11 @@ struct TPrintPreferences {
 };
 
 // Sends one kind's preferences (the bits outside its mask are ignored); the
-// text goes with the two ticket kinds only. Throws EProcedureError.
+// markup text goes, in its printer form, with the two ticket kinds only.
+// Throws EProcedureError.
 void SendPrintPrefs(TPrinterSteps& steps, TPrefDocKind kind, TPrefBits bits, const std::string& autoPayText);
 // Reads one kind's preferences; its automatic-payment text, for the two ticket
-// kinds, into *autoPayText when given. Throws EProcedureError.
+// kinds, into *autoPayText when given, as markup. Throws EProcedureError.
 TPrefBits GetPrintPrefs(TPrinterSteps& steps, TPrefDocKind kind, std::string* autoPayText = nullptr);
 
 // The four kinds in order: ticket, ticket-invoice, credit note, non-fiscal.

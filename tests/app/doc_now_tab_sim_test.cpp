@@ -90,6 +90,7 @@ TEST_F(DocNowTabTest, ATicketInThePaymentPhaseShowsItsDetailsAndCloses)
     EXPECT_EQ(Tab().edtDocNowPaid->text(), "400");
     EXPECT_EQ(Tab().edtDocNowToPay->text(), "600");
     EXPECT_EQ(Tab().edtDocNowChange->text(), "0");
+    EXPECT_EQ(Tab().edtDocNowDonations->text(), "0");
     EXPECT_FALSE(Tab().edtDocNowTckTax->text().isEmpty());
     // Still something to pay: a payment may be chosen.
     EXPECT_TRUE(Tab().cmbDocNowPays->isEnabled());

@@ -73,6 +73,20 @@ TEST_F(PrefTabSimTest, ReceiveShowsEachKindAndSendWritesItBackUnchanged)
     EXPECT_EQ(Stored(), expected);
 }
 
+TEST_F(PrefTabSimTest, TheAutomaticPaymentTextIsMarkupInTheEditAndAttributesInThePrinter)
+{
+    const QString markup = QStringLiteral("^ePAGO^E ^wAUTOMÁTICO");
+    Tab().edtPrefAutoPayDesc->setText(markup);
+    Trigger("actPrefSend");
+    const TStored sent = Stored();
+    EXPECT_EQ(sent.tckAutoPay, sent.tckInvAutoPay);
+    EXPECT_NE(sent.tckAutoPay.find('\x1B'), std::string::npos);
+    EXPECT_EQ(sent.tckAutoPay.find('^'), std::string::npos);
+    Tab().edtPrefAutoPayDesc->clear();
+    Trigger("actPrefGet");
+    EXPECT_EQ(Tab().edtPrefAutoPayDesc->text(), markup);
+}
+
 TEST_F(PrefTabSimTest, EveryBoxReachesItsOwnPreference)
 {
     // One box at a time: the printer holds exactly that preference.

@@ -123,6 +123,10 @@ TEST_F(AutodetectSearch, NoPrinterAnywhereTriesEveryPairAndSaysSo)
     EXPECT_EQ(std::count(actions.begin(), actions.end(), TAutodetectAction::OpenFailed), 82);
     EXPECT_EQ(FP().State(), EFP_S_Close);
     EXPECT_TRUE(FP().SyncMode());
+    // The pairs tried never reached the stored settings.
+    TFPMirraHostControl stored(StorePath());
+    EXPECT_EQ(stored.CommPort(), Com4);
+    EXPECT_EQ(stored.BaudRate(), br4800);
 }
 
 TEST_F(AutodetectSearch, CancelInTheMiddleOfAnAttemptClosesThePortAtOnce)

@@ -4,6 +4,7 @@
 
 #include "procedures/print_preferences.h"
 #include "procedures/procedure_error.h"
+#include "procedures/rt_format_tools.h"
 #include "procedures_fixture.h"
 
 namespace kelt {
@@ -91,6 +92,26 @@ TEST_F(PrintPreferences, ReceivingThenSendingKeepsEveryKindAndTakesTheInvoiceTex
         expected.tckAutoPay = start.tckInvAutoPay;
         EXPECT_EQ(Stored(), expected) << std::hex << start.tck;
     }
+}
+
+TEST_F(PrintPreferences, TheAutomaticPaymentTextTravelsInItsPrinterFormAndComesBackAsMarkup)
+{
+    PrinterOn(Com1, br9600);
+    const std::string markup = "^ePAGO^E ^uAUTOMATICO";
+    const std::string printerText = TKELTRTFormatTools().ToPrinterText(markup);
+    ASSERT_NE(printerText.find(TKELTRTFormatTools::kEsc), std::string::npos);
+    TPrintPreferences prefs;
+    prefs.autoPayText = markup;
+    SendPrintPreferences(Steps(), prefs);
+    EXPECT_EQ(Stored().tckAutoPay, Stored().tckInvAutoPay);
+    const auto frames = Sim().Record().Frames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].fields, Wire(0x0A08, 0, {printerText}));
+    EXPECT_EQ(frames[1].fields, Wire(0x0B08, 0, {printerText}));
+
+    TPrintPreferences received;
+    ReceivePrintPreferences(Steps(), received);
+    EXPECT_EQ(received.autoPayText, markup);
 }
 
 TEST_F(PrintPreferences, AFailureStopsTheKindsAfterIt)

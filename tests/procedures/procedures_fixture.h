@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(sim_->Start());
         config_ = std::make_unique<TEnvScope>("XDG_CONFIG_HOME", dir_.Path());
         devices_ = std::make_unique<TDeviceMapScope>(dir_.Path());
-        fp_ = std::make_unique<TFPMirraHostControl>(dir_.File("registry.ini"));
+        fp_ = std::make_unique<TFPMirraHostControl>(StorePath());
         fp_->SetSyncMode(true);
         steps_ = std::make_unique<TPrinterSteps>(*fp_);
     }
@@ -69,6 +69,8 @@ protected:
     TFieldList LastReceivedFields() const { return sim_->LastReceivedFields(); }
     size_t FramesReceived() { return Sim().Record().Frames().size(); }
     const std::string& SimPath() const { return sim_->SlavePath(); }
+    // The per-user store the component keeps its port and speed in.
+    std::string StorePath() const { return dir_.File("registry.ini"); }
 
 private:
     TTempDir dir_;

@@ -301,7 +301,7 @@ void TDocNowTab::ShowTicket(const TTicketInfo& info)
     // The payment and tax totals come from the printer's own payment and VAT
     // information; none of them is given where the printer does not say.
     edtDocNowPaid->setText(Text(info.paid));
-    edtDocNowDonations->clear();
+    edtDocNowDonations->setText(Text(info.donations));
     edtDocNowToPay->setText(Text(info.toPay));
     edtDocNowChange->setText(Text(info.change));
     edtDocNowTckTax->setText(Text(info.taxes));

@@ -189,6 +189,7 @@ void TPrefTab::actPrefSendExecute()
     TPrintPreferences prefs;
     for (TPrefDocKind kind : kPrefDocKinds)
         prefs.Of(kind) = Checked(kind);
+    // The edit holds markup; the procedure sends its printer form.
     prefs.autoPayText = ToPrinterText(edtPrefAutoPayDesc->text());
     SendPrintPreferences(form_->Steps(), prefs);
 }
