@@ -21,7 +21,7 @@ void Detect(TCliSession& session, bool save)
         session.Steps(), AutodetectCandidates(), [&] { return session.Interrupted(); },
         [&](TAutodetectAction action, const TPortSpeed& pair) {
             out.Progress(AutodetectActionText(action) + ": " + PortLabel(pair.port) + " a " +
-                         BaudLabel(BaudRateValue(pair.baud)));
+                         BaudLabel(pair.baud));
         });
     out.EndProgress();
     if (result.cancelled)

@@ -53,10 +53,11 @@ enum class TAutodetectAction : uint8_t {
     Cancelled,        // "Busqueda cancelada"
 };
 
-// The texts shown for an action, a port and a speed (UTF-8).
+// The texts shown for an action, a port and a speed (UTF-8). Port and speed
+// are the ordinals of TCommPort and TBaudRate (br9600 is 3, not 9600).
 std::string AutodetectActionText(TAutodetectAction action);
-std::string PortLabel(int port);    // "COM 1" ... "COM 16", "USB", "???"
-std::string BaudLabel(int baud);    // "1200 bps" ... "115200 bps", "????"
+std::string PortLabel(int port);    // 0..15 "COM 1" ... "COM 16", 16 "USB", else "???"
+std::string BaudLabel(int baud);    // 0..7 "1200 bps" ... "115200 bps", else "????"
 
 class TAutodetectSearch {
 public:
