@@ -32,6 +32,7 @@
 #include "app/select_profile_form.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
+#include "app/traffic_view.h"
 #include "app/tabs/config_tab.h"
 #include "app/tabs/diagnostic_tab.h"
 #include "app/tabs/doc_now_tab.h"
@@ -85,6 +86,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     // 4. The printer component.
     CreateComponent();
+    InstallTrafficView(*this, *FPOrvex);
     // 5.
     RepaintStatusBar();
 
@@ -296,6 +298,7 @@ void TMainForm::CreateMenus()
     file->addAction(act("FileExit1"));
 
     QMenu* view = bar->addMenu(QStringLiteral("&Ver"));
+    view->setObjectName(QStringLiteral("mnuView"));
     view->addAction(act("actViewFPForm"));
     MenuEntry(view, act("actFPGetSts"), QStringLiteral("&Estado"));
 

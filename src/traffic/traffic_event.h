@@ -32,7 +32,7 @@ struct TTrafficEvent {
     int64_t timeMs = 0;
     bool exactTime = false;  // to the millisecond, not only to the second
     std::string bytes;       // the frame, for FrameOut and FrameIn
-    std::string text;        // UTF-8, for Failure and Unreadable
+    std::string text;        // UTF-8: what Failure and Unreadable say; for the errors, a reason if known
 };
 
 } // namespace kelt

@@ -37,8 +37,8 @@ std::string EventText(const TTrafficEvent& event)
     case TTrafficEventKind::PortClosed: return Tr("Close port");
     case TTrafficEventKind::LogStarted: return Tr("Start log");
     case TTrafficEventKind::LogEnded: return Tr("End log");
-    case TTrafficEventKind::ReadError: return Tr("Read error");
-    case TTrafficEventKind::WriteError: return Tr("Write error");
+    case TTrafficEventKind::ReadError: return event.text.empty() ? Tr("Read error") : event.text;
+    case TTrafficEventKind::WriteError: return event.text.empty() ? Tr("Write error") : event.text;
     default: return event.text;
     }
 }

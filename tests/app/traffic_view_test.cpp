@@ -1,0 +1,169 @@
+// The traffic view in the workbench: rows from the component's events, the
+// filter, copy and CSV export, and the 10,000 rows it keeps.
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+
+#include "app/traffic_view.h"
+#include "control/mirra_host_control.h"
+#include "procedures/printer_steps.h"
+#include "scoped_settings.h"
+#include "shell_fixture.h"
+#include "sim_harness.h"
+
+namespace kelt {
+namespace {
+
+QString Cell(const QAbstractItemModel& model, int row, int column)
+{
+    return model.index(row, column).data().toString();
+}
+
+class TrafficViewTest : public test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Start());
+        ShellTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        sim.Stop();
+    }
+    QString DevicePath() override { return QString::fromStdString(sim.SlavePath()); }
+
+    TTrafficDock& Dock() { return *Form().findChild<TTrafficDock*>(QStringLiteral("TrafficDock")); }
+
+    // Waits for the batch that carries the rows (the view adds them on a timer).
+    bool WaitForRows(int count)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (Dock().Model()->rowCount() < count && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return Dock().Model()->rowCount() >= count;
+    }
+
+    // A fresh registry holds the component's first settings: Com1 at 1200 bit/s.
+    TSimHarness sim{TSimOptions{.baud = 1200}};
+};
+
+TEST_F(TrafficViewTest, ASampleTicketGivesItsRowsAndARefusalStandsOut)
+{
+    TMainForm& f = Form();
+    QAction* show = f.findChild<QAction*>(QStringLiteral("actViewTraffic"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(f.findChild<QMenu*>(QStringLiteral("mnuView"))->actions().contains(show));
+    EXPECT_FALSE(Dock().isVisible());
+    show->trigger();
+    EXPECT_TRUE(Dock().isVisible());
+
+    TPrinterSteps& steps = f.Steps();
+    TFPMirraHostControl& fp = *f.FPOrvex;
+    steps.SyncFP();
+    steps.Run([&] { return fp.CmdTckOpen(true, true); });
+    steps.Run([&] { return fp.CmdTckItem(0, false, "", "", "", "", "Caf\xE9", "10000", "100", "0", "", ""); });
+    steps.Run([&] { return fp.CmdTckClose(false, false); });
+    sim->ForceReturnCode(0x0101);
+    EXPECT_FALSE(steps.RunQuiet([&] { return fp.CmdTckCancel(); }));
+
+    ASSERT_TRUE(WaitForRows(6));
+    const TTrafficModel& model = *Dock().Model();
+    QStringList names, results;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        names << Cell(model, r, TTrafficModel::colName);
+        results << Cell(model, r, TTrafficModel::colResult);
+    }
+    EXPECT_EQ(names, (QStringList{"Abrir puerto", "Obtener estado", "Abrir tique", "Item tique", "Cerrar tique",
+                                  "Cancelar tique"}));
+    EXPECT_EQ(results.mid(1, 4), QStringList(4, "0000 Resultado exitoso"));
+    EXPECT_EQ(results.last(), "0101 Comando inválido para el estado actual");
+    EXPECT_EQ(Cell(model, 3, TTrafficModel::colFields), " |  |  |  | Café | 10000 | 100 | 0 |  | ");
+    EXPECT_EQ(Cell(model, 2, TTrafficModel::colCode), "0A01/0180");
+    EXPECT_TRUE(Cell(model, 2, TTrafficModel::colFlags).contains("Doc. en progreso: Tique"));
+    EXPECT_FALSE(Cell(model, 2, TTrafficModel::colDuration).isEmpty());
+    EXPECT_FALSE(model.index(4, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(model.index(5, 0).data(Qt::BackgroundRole).isValid());
+
+    // The filter looks at every column.
+    Dock().FilterEdit()->setText(QStringLiteral("item"));
+    ASSERT_EQ(Dock().Shown()->rowCount(), 1);
+    EXPECT_EQ(Cell(*Dock().Shown(), 0, TTrafficModel::colName), "Item tique");
+    Dock().FilterEdit()->setText(QStringLiteral("0101"));
+    EXPECT_EQ(Dock().Shown()->rowCount(), 1);
+    Dock().FilterEdit()->clear();
+    EXPECT_EQ(Dock().Shown()->rowCount(), 6);
+
+    // Copy: the selected rows, tab-separated; CSV: every shown row.
+    Dock().Table()->selectRow(3);
+    EXPECT_EQ(Dock().SelectedText().count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(Dock().SelectedText().startsWith(Cell(model, 3, 0) + "\tItem tique\t0A02/0000\t"));
+    const QString csv = home.Path("trafico.csv");
+    QString error;
+    ASSERT_TRUE(Dock().ExportCsv(csv, &error)) << error.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 8);  // header, six rows, the empty end
+    EXPECT_TRUE(lines[0].startsWith("time,kind,code"));
+    EXPECT_TRUE(lines[4].contains(",exchange,0A02,0000,Item tique,"));
+    EXPECT_FALSE(Dock().ExportCsv(home.Path("no/such/folder/t.csv"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(TrafficViewTest, NaksTimeOutsAndIntermediateAnswersHaveRowsOfTheirOwn)
+{
+    testing::TTimeoutScope shortRead(400);
+    TMainForm& f = Form();
+    TPrinterSteps& steps = f.Steps();
+    TFPMirraHostControl& fp = *f.FPOrvex;
+    steps.SyncFP();
+    sim->SetCommandWorkTime(0x0801, TWorkTime{250, 100, TKeepAlive::Intermediate});
+    steps.Run([&] { return fp.CmdZReport(); });
+    sim->InjectFault({TFaultKind::Nak, 1});
+    EXPECT_THROW(steps.Run([&] { return fp.CmdGetStatus(); }), std::exception);
+
+    ASSERT_TRUE(WaitForRows(8));
+    const TTrafficModel& model = *Dock().Model();
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r)
+        rows << Cell(model, r, TTrafficModel::colName) + "|" + Cell(model, r, TTrafficModel::colResult);
+    EXPECT_EQ(rows.mid(2), (QStringList{"Reporte Z|0000 Resultado exitoso", "Respuesta intermedia|",
+                                        "Respuesta intermedia|", "Respuesta intermedia|",
+                                        "Obtener estado|NACK recibido", "NACK recibido|"}));
+    EXPECT_TRUE(model.index(model.rowCount() - 2, 0).data(Qt::BackgroundRole).isValid());
+}
+
+TEST(TrafficModel, KeepsTheLast10000Rows)
+{
+    TTrafficModel model;
+    int64_t time = 0;
+    auto batch = [&](int count) {
+        std::vector<TTrafficRecord> rows(static_cast<size_t>(count));
+        for (TTrafficRecord& row : rows) {
+            row.kind = TTrafficRowKind::Intermediate;
+            row.timeMs = time++;
+            row.exactTime = true;
+        }
+        model.Append(std::move(rows));
+    };
+    batch(9990);
+    EXPECT_EQ(model.rowCount(), 9990);
+    batch(60);
+    ASSERT_EQ(model.rowCount(), TTrafficModel::kMaxRows);
+    EXPECT_EQ(model.Record(0).timeMs, 50);
+    EXPECT_EQ(model.Record(TTrafficModel::kMaxRows - 1).timeMs, 10049);
+    batch(25000);  // one batch larger than the view
+    ASSERT_EQ(model.rowCount(), TTrafficModel::kMaxRows);
+    EXPECT_EQ(model.Record(0).timeMs, 10050 + 15000);
+}
+
+} // namespace
+} // namespace kelt
