@@ -7,10 +7,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -249,7 +251,7 @@ TTrafficDock::TTrafficDock(QWidget* parent) : QDockWidget(QStringLiteral("Tráfi
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     table_->horizontalHeader()->setStretchLastSection(false);
-    const int widths[] = {90, 210, 80, 300, 260, 220, 70};
+    const int widths[] = {95, 200, 80, 200, 240, 220, 70};
     for (int c = 0; c < TTrafficModel::colCount; ++c)
         table_->setColumnWidth(c, widths[c]);
     layout->addWidget(table_, 1);
@@ -272,6 +274,34 @@ TTrafficDock::TTrafficDock(QWidget* parent) : QDockWidget(QStringLiteral("Tráfi
         if (visible)
             feed_->Flush();
     });
+}
+
+// The main window opens at the size its pages need, so the rows start in a
+// window of their own, under the main window where the screen has room, else
+// at the screen's foot; docked (a double click on its title) they stay docked.
+void TTrafficDock::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    if (placed_ || !isFloating())
+        return;
+    placed_ = true;
+    const QWidget* window = parentWidget();
+    const QScreen* screen = window ? window->screen() : this->screen();
+    if (!window || !screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect main = window->frameGeometry();
+    const int width = std::min(room.width(), std::max(main.width(), kWantedWidth));
+    resize(width, kWantedHeight);
+    const int frame = frameGeometry().height() - height();
+    int top = main.bottom() + 1;
+    if (top + kWantedHeight + frame > room.bottom() + 1)
+        top = room.bottom() + 1 - kWantedHeight - frame;
+    const int left = std::min(main.left() + (main.width() - width) / 2, room.right() + 1 - width);
+    const QPoint place(std::max(room.left(), left), std::max(room.top(), top));
+    move(place);
+    // A window manager places a new window itself once it is mapped.
+    QTimer::singleShot(0, this, [this, place] { move(place); });
 }
 
 QString TTrafficDock::SelectedText() const
@@ -336,6 +366,7 @@ TTrafficDock* InstallTrafficView(TMainForm& form, TFPCustomControl& control)
 {
     auto* dock = new TTrafficDock(&form);
     form.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->setFloating(true);
     dock->hide();
     dock->Feed()->Attach(control);
     QAction* toggle = dock->toggleViewAction();

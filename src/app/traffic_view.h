@@ -93,13 +93,20 @@ public:
     bool ExportCsv(const QString& path, QString* error) const;
     void ExportCsvAsked();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    static constexpr int kWantedWidth = 1130;
+    static constexpr int kWantedHeight = 280;
+
     TTrafficModel* model_;
     TTrafficFeed* feed_;
     QSortFilterProxyModel* filter_;
     QTableView* table_;
     QLineEdit* edtFilter_;
     bool following_ = true;
+    bool placed_ = false;
 };
 
 // The dock on the main window, its feed on the component, "Ver → Tráfico".

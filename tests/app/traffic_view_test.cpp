@@ -167,3 +167,28 @@ TEST(TrafficModel, KeepsTheLast10000Rows)
 
 } // namespace
 } // namespace kelt
+
+namespace kelt {
+namespace {
+
+class TrafficDockPlace : public test::ShellTest {};
+
+// The pages keep their room: the rows open in a window of their own.
+TEST_F(TrafficDockPlace, TheRowsOpenBesideThePagesNotOverThem)
+{
+    TMainForm& f = Form();
+    auto& dock = *f.findChild<TTrafficDock*>(QStringLiteral("TrafficDock"));
+    const QSize before = f.size();
+    const int pages = f.centralWidget()->height();
+    f.findChild<QAction*>(QStringLiteral("actViewTraffic"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(dock.isVisible());
+    EXPECT_TRUE(dock.isFloating());
+    EXPECT_EQ(f.size(), before);
+    EXPECT_EQ(f.centralWidget()->height(), pages);
+    EXPECT_GE(dock.height(), 200);
+
+}
+
+} // namespace
+} // namespace kelt
