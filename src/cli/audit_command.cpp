@@ -8,9 +8,10 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_errors.h"
-#include "cli/operation_progress.h"
 #include "control/mirra_host_control.h"
+#include "procedures/audit_procedures.h"
 #include "procedures/printer_steps.h"
+#include "procedures/procedure_cancel.h"
 
 namespace kelt {
 
@@ -77,9 +78,15 @@ void DetailedToFile(TCliSession& session, const TAuditArgs& args)
     });
     int blocks = 0;
     {
-        TOperationProgress progress(session, [](int step, int) {
-            return "Auditoría detallada: " + std::to_string(step) + " bloques recibidos";
-        });
+        // The component tells each answered block; the handler goes with the scope.
+        struct TProgressScope {
+            TFPMirraHostControl& fp;
+            ~TProgressScope() { fp.OnOperationProgress = nullptr; }
+        } scope{fp};
+        fp.OnOperationProgress = [&](TFPCustomControl&, int step, int) {
+            blocks = step;
+            session.Output().Progress("Auditoría detallada: " + std::to_string(step) + " bloques recibidos");
+        };
         steps.Run([&] {
             const auto z1 = static_cast<int16_t>(byDate ? 0 : args.z[0]);
             const auto z2 = static_cast<int16_t>(byDate ? 0 : args.z[1]);
@@ -89,14 +96,47 @@ void DetailedToFile(TCliSession& session, const TAuditArgs& args)
             return byDate ? fp.DetailDateAudit(format, args.out, true, from, to)
                           : fp.DetailZAudit(format, args.out, true, z1, z2);
         });
-        blocks = progress.Steps();
     }
+    session.Output().EndProgress();
     session.Output().Text("Auditoría detallada escrita en " + args.out);
     session.Output().Record({{"command", "audit detailed"},
                              {"file", args.out},
                              {"format", format == 1 ? "ini" : "csv"},
                              {"counter", counter},
                              {"blocks", blocks}});
+}
+
+TAuditRange Range(const TAuditArgs& args)
+{
+    if (!args.dates.empty())
+        return AuditRangeByDate(PrinterDate(args.dates[0]), PrinterDate(args.dates[1]));
+    return AuditRangeByZ(std::to_string(args.z[0]), std::to_string(args.z[1]));
+}
+
+void Summary(TCliSession& session, const TAuditArgs& args)
+{
+    PrintAuditSummary(session.Steps(), Range(args), args.counter);
+    session.Output().Text("Auditoría resumida impresa");
+    session.Output().Record({{"command", "audit summary"}, {"counter", args.counter}});
+}
+
+void DetailedOnPaper(TCliSession& session, const TAuditArgs& args)
+{
+    TProcedureCancel cancel;
+    session.UseCancel(&cancel);
+    int pages = 0;
+    const TAuditOutcome outcome =
+        PrintAuditDetail(session.Steps(), Range(args), args.counter, &cancel, [&](int asked) {
+            pages = asked;
+            session.Output().Progress("Auditoría detallada: " + std::to_string(asked) + " páginas");
+        });
+    session.Output().EndProgress();
+    if (outcome == TAuditOutcome::Cancelled) {
+        session.CancelledInPrinter();
+        return;
+    }
+    session.Output().Text("Auditoría detallada impresa (" + std::to_string(pages) + " páginas)");
+    session.Output().Record({{"command", "audit detailed"}, {"counter", args.counter}, {"pages", pages}});
 }
 
 void Check(const TAuditArgs& args)
@@ -124,14 +164,27 @@ void AddAuditCommand(CLI::App& app, TCliContext& context)
     CLI::App* audit = app.add_subcommand("audit", "Auditorías de la memoria fiscal");
     audit->require_subcommand(1);
 
-    CLI::App* detailed = audit->add_subcommand("detailed", "Auditoría detallada, escrita en un archivo");
+    CLI::App* summary = audit->add_subcommand("summary", "Auditoría resumida, impresa");
+    AddRange(*summary, *args);
+    summary->callback([&context, args] {
+        WithPrinter(context, [&](TCliSession& s) {
+            Check(*args);
+            Summary(s, *args);
+        });
+    });
+
+    CLI::App* detailed = audit->add_subcommand(
+        "detailed", "Auditoría detallada: impresa, o escrita en un archivo con --out (puede usar mucho papel)");
     AddRange(*detailed, *args);
-    detailed->add_option("--out", args->out, "Archivo donde escribir la auditoría")->required();
+    detailed->add_option("--out", args->out, "Archivo donde escribir la auditoría en vez de imprimirla");
     detailed->add_option("--format", args->format, "csv (por omisión) o ini");
     detailed->callback([&context, args] {
         WithPrinter(context, [&](TCliSession& s) {
             Check(*args);
-            DetailedToFile(s, *args);
+            if (args->out.empty())
+                DetailedOnPaper(s, *args);
+            else
+                DetailedToFile(s, *args);
         });
     });
 }

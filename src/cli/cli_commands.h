@@ -33,6 +33,8 @@ void AddAuditCommand(CLI::App& app, TCliContext& context);
 void AddLinesCommand(CLI::App& app, TCliContext& context);
 void AddDateTimeCommand(CLI::App& app, TCliContext& context);
 void AddAutodetectCommand(CLI::App& app, TCliContext& context);
+void AddSampleCommand(CLI::App& app, TCliContext& context);
+void AddDiagCommand(CLI::App& app, TCliContext& context);
 
 
 } // namespace kelt

@@ -11,6 +11,7 @@
 #include "platform/message_catalog.h"
 #include "platform/user_store.h"
 #include "procedures/printer_steps.h"
+#include "procedures/procedure_cancel.h"
 #include "procedures/procedure_error.h"
 #include "traffic/traffic_frame.h"
 
@@ -117,7 +118,12 @@ std::string TCliSession::PortText() const
 // the exchange on the line finish, stops the operation and unwinds the work.
 void TCliSession::Pump()
 {
-    if (phase_ == TPhase::Working && !workWatches_ && watch_.Interrupted() && !cancelling_) {
+    if (phase_ == TPhase::Working && cancel_ && watch_.Interrupted() && !cancel_->Requested() && !cancelling_) {
+        cancelling_ = true;
+        cancel_->Request();
+        cancelling_ = false;
+    }
+    if (phase_ == TPhase::Working && !workWatches_ && !cancel_ && watch_.Interrupted() && !cancelling_) {
         cancelling_ = true;
         fp_->CancelOperation();
         cancelling_ = false;
@@ -189,14 +195,16 @@ int TCliSession::EndInterrupted()
     phase_ = TPhase::CleaningUp;
     output_.EndProgress();
     std::string outcome = "interrumpido";
-    if (cleanup_) {
+    if (cleanup_ && !cancelledInPrinter_) {
         try {
             cleanup_();
-            outcome += "; la operación se canceló en la impresora";
+            cancelledInPrinter_ = true;
         } catch (const EProcedureError& e) {
             outcome += "; no se pudo cancelar en la impresora: " + std::string(e.what()) + " — " + LinkHint();
         }
     }
+    if (cancelledInPrinter_)
+        outcome += "; la operación se canceló en la impresora";
     return Fail(kExitInterrupted, outcome, "interrupted");
 }
 

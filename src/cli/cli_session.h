@@ -20,6 +20,7 @@ namespace kelt {
 class TFPMirraHostControl;
 class TPrinterSteps;
 class TMessageWindow;
+class TProcedureCancel;
 
 struct TLinkOptions {
     std::string port;      // empty: the stored one
@@ -56,6 +57,11 @@ public:
     // Work that watches Interrupted() itself (the printer search): waits are
     // then not cut short.
     void WatchInterruptsInTheWork() { workWatches_ = true; }
+    // Work whose procedure stops itself at a safe point, leaving nothing open
+    // in the printer: Ctrl+C requests it instead of cutting the wait short.
+    void UseCancel(TProcedureCancel* cancel) { cancel_ = cancel; }
+    // The work ended the operation in the printer after Ctrl+C.
+    void CancelledInPrinter() { cancelledInPrinter_ = true; }
     bool Interrupted() const { return watch_.Interrupted(); }
 
     // Runs the work and turns whatever ends it into an exit code, with its
@@ -85,6 +91,8 @@ private:
     TPhase phase_ = TPhase::Working;
     bool cancelling_ = false;
     bool workWatches_ = false;
+    TProcedureCancel* cancel_ = nullptr;
+    bool cancelledInPrinter_ = false;
 };
 
 // The component's window the interrupt watch wakes; null when no session runs.

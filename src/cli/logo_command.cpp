@@ -6,9 +6,9 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_errors.h"
-#include "cli/operation_progress.h"
 #include "control/logo.h"
-#include "control/mirra_host_control.h"
+#include "procedures/logo_procedures.h"
+#include "procedures/procedure_cancel.h"
 #include "procedures/printer_steps.h"
 
 namespace kelt {
@@ -37,21 +37,24 @@ void CheckBitmap(const std::string& file)
 void Upload(TCliSession& session, const TLogoArgs& args)
 {
     CheckBitmap(args.file);
-    TFPMirraHostControl& fp = session.FP();
     TPrinterSteps& steps = session.Steps();
     steps.SyncFP();
-
-    session.OnInterrupt([fp = &fp, steps = &steps] { steps->RunQuiet([fp] { return fp->CmdCancelLogoLoad(); }); });
+    TProcedureCancel cancel;
+    session.UseCancel(&cancel);
     int blocks = 0;
-    {
-        TOperationProgress progress(session, [](int step, int steps) {
-            return "Subiendo logo: bloque " + std::to_string(step) + " de " + std::to_string(steps) + " (" +
-                   std::to_string(steps > 0 ? step * 100 / steps : 0) + " %)";
-        });
-        steps.Run([&] { return fp.LoadLogo(args.file, static_cast<TLogoQlty>(args.quality)); });
-        blocks = progress.Steps();
+    const TLogoOutcome outcome = SendLogo(steps, args.file, static_cast<TLogoQlty>(args.quality), &cancel,
+                                          [&](int block, int total) {
+                                              blocks = block;
+                                              session.Output().Progress(
+                                                  "Subiendo logo: bloque " + std::to_string(block) + " de " +
+                                                  std::to_string(total) + " (" +
+                                                  std::to_string(total > 0 ? block * 100 / total : 0) + " %)");
+                                          });
+    session.Output().EndProgress();
+    if (outcome == TLogoOutcome::Cancelled) {
+        session.CancelledInPrinter();
+        return;
     }
-
     session.Output().Text("Logo cargado: " + args.file + " (" + std::to_string(blocks) + " bloques)");
     session.Output().Record({{"command", "logo upload"}, {"file", args.file}, {"quality", args.quality},
                              {"blocks", blocks}});
@@ -59,9 +62,8 @@ void Upload(TCliSession& session, const TLogoArgs& args)
 
 void Delete(TCliSession& session)
 {
-    TFPMirraHostControl& fp = session.FP();
     session.Steps().SyncFP();
-    session.Steps().Run([&] { return fp.CmdDelLogo(); });
+    DeleteLogo(session.Steps());
     session.Output().Text("Logo del usuario eliminado");
     session.Output().Record({{"command", "logo delete"}});
 }

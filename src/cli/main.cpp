@@ -77,6 +77,8 @@ int main(int argc, char** argv)
 
     AddStatusCommand(app, context);
     AddSendCommand(app, context);
+    AddSampleCommand(app, context);
+    AddDiagCommand(app, context);
     AddDecodeCommand(app, context);
     AddLogoCommand(app, context);
     AddAuditCommand(app, context);

@@ -10,6 +10,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 
+#include "app/action_manager.h"
 #include "app/traffic_view.h"
 #include "control/mirra_host_control.h"
 #include "procedures/printer_steps.h"
@@ -65,12 +66,10 @@ TEST_F(TrafficViewTest, ASampleTicketGivesItsRowsAndARefusalStandsOut)
     show->trigger();
     EXPECT_TRUE(Dock().isVisible());
 
+    // The Documentos tab's sample ticket, then a refused cancel.
+    f.ActionManager1->Action(QStringLiteral("actDocsSmpTck"))->trigger();
     TPrinterSteps& steps = f.Steps();
     TFPMirraHostControl& fp = *f.FPOrvex;
-    steps.SyncFP();
-    steps.Run([&] { return fp.CmdTckOpen(true, true); });
-    steps.Run([&] { return fp.CmdTckItem(0, false, "", "", "", "", "Caf\xE9", "10000", "100", "0", "", ""); });
-    steps.Run([&] { return fp.CmdTckClose(false, false); });
     sim->ForceReturnCode(0x0101);
     EXPECT_FALSE(steps.RunQuiet([&] { return fp.CmdTckCancel(); }));
 
@@ -85,7 +84,7 @@ TEST_F(TrafficViewTest, ASampleTicketGivesItsRowsAndARefusalStandsOut)
                                   "Cancelar tique"}));
     EXPECT_EQ(results.mid(1, 4), QStringList(4, "0000 Resultado exitoso"));
     EXPECT_EQ(results.last(), "0101 Comando inválido para el estado actual");
-    EXPECT_EQ(Cell(model, 3, TTrafficModel::colFields), " |  |  |  | Café | 10000 | 100 | 0 |  | ");
+    EXPECT_EQ(Cell(model, 3, TTrafficModel::colFields), " |  |  |  | descripcion | 10000 | 100 | 0 |  | ");
     EXPECT_EQ(Cell(model, 2, TTrafficModel::colCode), "0A01/0180");
     EXPECT_TRUE(Cell(model, 2, TTrafficModel::colFlags).contains("Doc. en progreso: Tique"));
     EXPECT_FALSE(Cell(model, 2, TTrafficModel::colDuration).isEmpty());

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -278,6 +279,64 @@ TEST_F(CliAgainstSim, ItsTrafficLogDecodesBack)
             EXPECT_EQ(row["return_code"], "0000");
         }
     EXPECT_TRUE(found) << decoded.out;
+}
+
+TEST_F(CliAgainstSim, ACompleteSampleTicketComesOutOnThePaper)
+{
+    const TCliResult result = Run({"--json", "sample", "ticket", "--complete"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto lines = JsonLines(result.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["document"], "ticket");
+    EXPECT_EQ(lines[0]["complete"], true);
+
+    const auto printed = Sim().Printer().With([](const TPrinterData& d) { return d.printed; });
+    ASSERT_EQ(printed.size(), 1u);
+    const std::string& ticket = printed[0];
+    for (const char* text : {"descripcion extra #4", "descripcion recargo", "descripcion descuento", "descripcion pago"})
+        EXPECT_NE(ticket.find(text), std::string::npos) << text << "\n" << ticket;
+    const auto codes = Codes(Sim());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0A02), 5);
+    EXPECT_EQ(codes.back(), 0x0A06);
+}
+
+TEST_F(CliAgainstSim, ADocumentLeftOpenIsCancelledBeforeTheSample)
+{
+    ASSERT_EQ(Run({"send", "0A01", "0180"}).exitCode, 0);  // a ticket left open
+
+    const TCliResult next = Run({"sample", "nonfiscal"});
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    const auto codes = Codes(Sim());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 0x0A07), codes.end());  // the ticket cancelled
+    EXPECT_EQ(codes.back(), 0x0E06);
+}
+
+TEST_F(CliAgainstSim, DiagFullWritesItsXmlInTheFolder)
+{
+    const std::string folder = dir_.File("diag");
+    const TCliResult result = Run({"--json", "diag", "full", "--out", folder, "--no-print"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto lines = JsonLines(result.out);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string file = lines[0]["file"];
+    EXPECT_EQ(file.rfind(folder + "/", 0), 0u) << file;
+    const std::string xml = ReadAll(file);
+    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?>", 0), 0u) << xml.substr(0, 80);
+    EXPECT_GT(xml.size(), 200u);
+}
+
+TEST_F(CliAgainstSim, SummaryAuditIsPrinted)
+{
+    Sim().Printer().With([](TPrinterData& d) {
+        TSimZClosing z;
+        z.number = 1;
+        z.date = "010124";
+        d.zClosings.push_back(z);
+    });
+    const TCliResult result = Run({"audit", "summary", "--z", "1", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Codes(Sim()).back(), 0x0811);
+    EXPECT_FALSE(Sim().Printer().With([](const TPrinterData& d) { return d.printed; }).empty());
 }
 
 TEST_F(CliAgainstSim, DateTimeSetThenGet)

@@ -1,0 +1,54 @@
+// kelt-cli diag full: the workbench's full test, its XML written to a folder.
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+
+#include "cli/cli_commands.h"
+#include "cli/cli_errors.h"
+#include "control/mirra_host_control.h"
+#include "procedures/diagnostic_data.h"
+#include "procedures/diagnostic_procedures.h"
+#include "procedures/host_text.h"
+#include "procedures/printer_steps.h"
+
+namespace kelt {
+
+namespace {
+
+struct TDiagArgs {
+    std::string out = ".";
+    bool noPrint = false;
+};
+
+void FullTest(TCliSession& session, const TDiagArgs& args)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(args.out, ec);
+    if (!std::filesystem::is_directory(args.out))
+        throw ECliError(kExitUsage, "no se puede usar la carpeta «" + args.out + "»: revise la ruta y los permisos");
+    TKELTDiagnosticData data(session.FP());
+    TFullTestContext context;
+    context.diagDir = args.out.back() == '/' ? args.out : args.out + "/";
+    context.printFiscalCharsDoc = !args.noPrint;
+    session.OnInterrupt([steps = &session.Steps()] { steps->SyncFP(); });
+    const std::string path = RunFullDiagnosticTest(session.Steps(), data, context);
+    session.Output().Text("Diagnóstico completo: " + path);
+    session.Output().Record({{"command", "diag full"}, {"file", path},
+                             {"serial", HostTextToUtf8(context.fpSerialNumber)}});
+}
+
+} // namespace
+
+void AddDiagCommand(CLI::App& app, TCliContext& context)
+{
+    auto args = std::make_shared<TDiagArgs>();
+    CLI::App* diag = app.add_subcommand("diag", "Diagnóstico de la impresora");
+    diag->require_subcommand(1);
+    CLI::App* full = diag->add_subcommand("full", "Testeo completo: guarda un XML con todo lo que la impresora informa");
+    full->add_option("--out", args->out, "Carpeta donde guardar el XML (por omisión, la actual)");
+    full->add_flag("--no-print", args->noPrint, "No imprimir el documento de características fiscales");
+    full->callback([&context, args] { WithPrinter(context, [&](TCliSession& s) { FullTest(s, *args); }); });
+}
+
+} // namespace kelt
