@@ -212,6 +212,29 @@ TEST_F(CliAgainstSim, CtrlCCancelsTheUploadInThePrinter)
     EXPECT_FALSE(Sim().Printer().With([](const TPrinterData& d) { return d.userLogo; }));
 }
 
+// A sample stopped half way leaves no ticket open in the printer.
+TEST_F(CliAgainstSim, CtrlCDuringASampleCancelsItsDocument)
+{
+    Sim().SetCommandWorkTime(0x0A02, TWorkTime{300, 100});
+    TCliProcess sample(Args({"sample", "ticket", "--complete"}), Env());
+    ASSERT_TRUE(sample.Started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto items = [&] { const auto c = Codes(Sim()); return std::count(c.begin(), c.end(), 0x0A02); };
+    while (items() < 2 && std::chrono::steady_clock::now() < deadline)
+        Sim().Record().WaitForFrames(Sim().Record().Frames().size() + 1, std::chrono::milliseconds(500));
+    ASSERT_GE(items(), 2);
+    sample.Signal(SIGINT);
+    const TCliResult result = sample.Finish();
+
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_NE(result.err.find("se canceló en la impresora"), std::string::npos) << result.err;
+    const auto codes = Codes(Sim());
+    EXPECT_EQ(codes.back(), 0x0A07);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0A06), 0);
+    EXPECT_LT(std::count(codes.begin(), codes.end(), 0x0A02), 5);
+    EXPECT_TRUE(Sim().Printer().With([](const TPrinterData& d) { return d.document.kind == TSimDocKind::None; }));
+}
+
 TEST_F(CliAgainstSim, DetailedAuditToAnIniFile)
 {
     Sim().Printer().With([](TPrinterData& d) {
