@@ -1,5 +1,7 @@
 #include "app/traffic_view.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -191,14 +193,17 @@ void TTrafficFeed::Attach(TFPCustomControl& control)
     Chain(control.OnIntermediateAnswer, [queue](TFPCustomControl&) { queue(TTrafficEventKind::Intermediate); });
     Chain(control.OnOpen, [queue](TFPCustomControl&) { queue(TTrafficEventKind::PortOpened); });
     Chain(control.OnClose, [queue](TFPCustomControl&) { queue(TTrafficEventKind::PortClosed); });
-    Chain(control.OnError, [queue](TFPCustomControl& sender) {
+    // The frame handed to the line, so a write error can name its command.
+    auto handed = std::make_shared<std::string>();
+    Chain(control.OnSendCommand, [handed](TFPCustomControl&, const std::string& frame) { *handed = frame; });
+    Chain(control.OnError, [queue, handed](TFPCustomControl& sender) {
         switch (sender.LastError()) {
         case EFP_E_ReadTimeOut:
         case EFP_E_NackReceived:
             queue(TTrafficEventKind::ReadError, {}, sender.GetLastErrorMsg());
             break;
         case EFP_E_WriteError:
-            queue(TTrafficEventKind::WriteError, {}, sender.GetLastErrorMsg());
+            queue(TTrafficEventKind::WriteError, *handed, sender.GetLastErrorMsg());
             break;
         default:
             queue(TTrafficEventKind::Failure, {}, sender.GetLastErrorMsg());

@@ -31,7 +31,7 @@ struct TTrafficEvent {
     // later day.
     int64_t timeMs = 0;
     bool exactTime = false;  // to the millisecond, not only to the second
-    std::string bytes;       // the frame, for FrameOut and FrameIn
+    std::string bytes;       // the frame, for FrameOut and FrameIn; for WriteError the one not written, if known
     std::string text;        // UTF-8: what Failure and Unreadable say; for the errors, a reason if known
 };
 

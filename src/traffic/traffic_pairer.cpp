@@ -116,10 +116,16 @@ void TTrafficPairer::Feed(const TTrafficEvent& event, std::vector<TTrafficRecord
             rows.push_back(RowAt(TTrafficRowKind::Error, event, EventText(event)));
         break;
     case TTrafficEventKind::WriteError:
-        if (pending_)
+        if (pending_) {
             End(TTrafficRowKind::WriteError, event, EventText(event), rows);
-        else
-            rows.push_back(RowAt(TTrafficRowKind::WriteError, event, EventText(event)));
+        } else {
+            // A frame that never reached the line is not in the log; the
+            // component still says which one it was.
+            TTrafficRecord row = RowAt(TTrafficRowKind::WriteError, event, EventText(event));
+            if (!event.bytes.empty())
+                row.command = DecodeFrame(event.bytes, TTrafficDirection::Out);
+            rows.push_back(std::move(row));
+        }
         break;
     case TTrafficEventKind::PortOpened:
     case TTrafficEventKind::LogStarted:

@@ -140,6 +140,24 @@ TEST_F(TrafficViewTest, NaksTimeOutsAndIntermediateAnswersHaveRowsOfTheirOwn)
     EXPECT_TRUE(model.index(model.rowCount() - 2, 0).data(Qt::BackgroundRole).isValid());
 }
 
+// A printer that vanishes: the failed command keeps its name on its row.
+TEST_F(TrafficViewTest, ALostPrinterLeavesTheFailedCommandNamed)
+{
+    TMainForm& f = Form();
+    TPrinterSteps& steps = f.Steps();
+    TFPMirraHostControl& fp = *f.FPOrvex;
+    steps.Run([&] { return fp.CmdGetStatus(); });
+    sim.Stop();
+    EXPECT_THROW(steps.Run([&] { return fp.CmdGetDateTime(); }), std::exception);
+
+    ASSERT_TRUE(WaitForRows(3));
+    const TTrafficModel& model = *Dock().Model();
+    const int last = model.rowCount() - 1;
+    EXPECT_EQ(Cell(model, last, TTrafficModel::colName), "Obtener Fecha y Hora");
+    EXPECT_FALSE(Cell(model, last, TTrafficModel::colResult).isEmpty());
+    EXPECT_TRUE(model.index(last, 0).data(Qt::BackgroundRole).isValid());
+}
+
 TEST(TrafficModel, KeepsTheLast10000Rows)
 {
     TTrafficModel model;

@@ -107,6 +107,23 @@ TEST_P(TrafficLogRows, PairsCommandsWithWhatBecameOfThem)
 INSTANTIATE_TEST_SUITE_P(Logs, TrafficLogRows, ::testing::ValuesIn(kLogs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The component names the frame it could not write; the log cannot.
+TEST(TrafficRows, AWriteErrorNamesTheCommandWhenTheFrameIsKnown)
+{
+    TTrafficPairer pairer;
+    std::vector<TTrafficRecord> rows;
+    TTrafficEvent failed;
+    failed.kind = TTrafficEventKind::WriteError;
+    failed.text = "Error de escritura";
+    failed.bytes = Command(0x81, 0x0A01);
+    pairer.Feed(failed, rows);
+    ASSERT_EQ(rows.size(), 1u);
+    const TTrafficColumns c = RecordColumns(rows[0]);
+    EXPECT_EQ(c.name, "Abrir tique");
+    EXPECT_EQ(c.result, "Error de escritura");
+    EXPECT_TRUE(rows[0].Highlighted());
+}
+
 TEST(TrafficRows, RefusalsAndFailuresStandOut)
 {
     const std::string log = Out("10:00:00", Command(0x81, 0x0A01)) + "\r\n" + In("10:00:00", Answer(0x81, 0x0A01, 0x0101)) +
