@@ -37,6 +37,9 @@ void SpanishGroups(CLI::App& app)
 {
     for (CLI::App* sub : app.get_subcommands({})) {
         sub->group("Subcomandos");
+        if (CLI::Option* help = sub->get_help_ptr())
+            help->group("Opciones");
+        sub->set_help_all_flag();  // the whole tree's help is the program's own
         SpanishGroups(*sub);
     }
 }
