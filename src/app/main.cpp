@@ -17,7 +17,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KELT"));
-    QApplication::setApplicationDisplayName(QStringLiteral("KELT"));
     try {
         auto mainForm = std::make_unique<kelt::TMainForm>();
         kelt::MainForm = mainForm.get();

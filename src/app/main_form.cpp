@@ -586,7 +586,17 @@ void TMainForm::SetBusy(bool busy)
 
 void TMainForm::ShowError(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("KELT"), text, QMessageBox::Ok, this);
+    // Over the status monitor when the failure opened it, so that the box
+    // does not bring the main window up in front of the monitor.
+    QWidget* owner = this;
+    if (auto* dialogs = dynamic_cast<TQtFPDialogs*>(FPOrvex->Dialogs()); dialogs && dialogs->FrontWindow())
+        owner = dialogs->FrontWindow();
+    // The error's own text first; what to check, when known, below it.
+    const qsizetype advice = text.indexOf(QStringLiteral("\n\n"));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("KELT"), advice < 0 ? text : text.left(advice),
+                    QMessageBox::Ok, owner);
+    if (advice >= 0)
+        box.setInformativeText(text.mid(advice + 2));
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();
 }
@@ -804,10 +814,18 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    const SettingsResult saved = Settings->SaveOnExit();
-    if (!saved)
-        QMessageBox::warning(this, QStringLiteral("KELT"), saved.ErrorText);
+    if (!exitSaved_) {
+        exitSaved_ = true;
+        const SettingsResult saved = Settings->SaveOnExit();
+        if (!saved)
+            QMessageBox::warning(this, QStringLiteral("KELT"), saved.ErrorText);
+    }
     event->accept();
+    // Closing the main window ends the program: the status monitor and any
+    // other window left open go with it.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
 }
 
 } // namespace kelt

@@ -152,6 +152,7 @@ private:
 
     bool closePending_ = false;
     bool centred_ = false;
+    bool exitSaved_ = false;
     // After FPOrvex: they go first, while the control they serve still exists.
     std::unique_ptr<TQtMessagePump> pump_;
     std::unique_ptr<TPrinterSteps> steps_;

@@ -93,6 +93,7 @@ bool TFPCustomControl::OpenPort()
     }
     lastError_ = EFP_Success;
     closing_ = false;
+    statusAnswered_ = false;
     state_ = EFP_S_Idle;
     log_.LogText(Tr("Open port"));
     SurfaceLogFailure();

@@ -84,6 +84,9 @@ public:
     uint16_t FiscalStatus() const { return fiscalStatus_; }
     uint16_t PrinterStatus() const { return printerStatus_; }
     uint16_t ReturnCode() const { return returnCode_; }
+    // Status words have come in an answer since the port was opened; until
+    // then they are zeros that mean nothing (zero would read as blocked).
+    bool StatusAnswered() const { return statusAnswered_; }
     bool LogHostPort() const { return logHostPort_; }
     void SetLogHostPort(bool value);
     bool SyncMode() const { return syncMode_; }
@@ -261,6 +264,7 @@ private:
     uint16_t fiscalStatus_ = 0;
     uint16_t printerStatus_ = 0;
     uint16_t returnCode_ = 0;
+    bool statusAnswered_ = false;
     bool logHostPort_ = false;
     bool syncMode_ = false;
     bool autoOpenPort_ = false;

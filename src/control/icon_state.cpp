@@ -22,14 +22,16 @@ TIconStateInputs IconStateInputsOf(const TFPCustomControl& control)
     in.receipt = control.GetPrtReceiptState();
     in.journal = control.GetPrtJournalState();
     in.journalReported = control.ClassName() != std::string("TFPSelvoHostControl");
+    in.statusAnswered = control.StatusAnswered();
     return in;
 }
 
-TIconState ComputeIconState(const TIconStateInputs& in)
+namespace {
+
+// What the status words say, over what the error said. Only words a printer
+// has sent count: before any answer they are zeros, which read as blocked.
+TIconState StatusWordsIcon(const TIconStateInputs& in, TIconState icon)
 {
-    TIconState icon = icsNormal;
-    if (in.lastError != EFP_Success || in.returnCode != 0)
-        icon = icsError;
     switch (in.fiscalMode) {
     case fmBlockade: icon = icsBlocked; break;
     case fmManufacture: icon = icsTechMode; break;
@@ -50,6 +52,20 @@ TIconState ComputeIconState(const TIconStateInputs& in)
         if (in.journal == rllNoPaper)
             icon = icsNoPaper;
     }
+    return icon;
+}
+
+} // namespace
+
+TIconState ComputeIconState(const TIconStateInputs& in)
+{
+    TIconState icon = icsNormal;
+    if (in.lastError != EFP_Success || in.returnCode != 0)
+        icon = icsError;
+    if (in.statusAnswered)
+        icon = StatusWordsIcon(in, icon);
+    else if (icon != icsError)
+        icon = icsOffline;
     if (in.state == EFP_S_Close)
         icon = icsOffline;
     else if (in.state == EFP_S_Busy)

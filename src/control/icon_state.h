@@ -29,6 +29,7 @@ struct TIconStateInputs {
     TRollState receipt = rllNormal;
     TRollState journal = rllNormal;
     bool journalReported = true;  // false for the family whose journal state means nothing
+    bool statusAnswered = true;   // false while no answer has brought status words
 };
 
 TIconStateInputs IconStateInputsOf(const TFPCustomControl& control);

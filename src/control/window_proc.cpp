@@ -113,6 +113,7 @@ void TFPCustomControl::WindowProc(uint32_t message)
             returnCode_ = returnCode;
             fiscalStatus_ = fiscalStatus;
             printerStatus_ = printerStatus;
+            statusAnswered_ = true;
             extras_ = std::move(extras);
             if (opThread_)
                 opThread_->OnCommandAnswer(returnCode_, fiscalStatus_, printerStatus_, extras_);

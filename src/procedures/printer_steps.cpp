@@ -2,6 +2,7 @@
 
 #include "control/message_table.h"
 #include "control/mirra_host_control.h"
+#include "procedures/line_advice.h"
 #include "procedures/procedure_error.h"
 
 namespace kelt {
@@ -29,12 +30,18 @@ void TPrinterSteps::Fail(const std::string& text, bool printerFailure)
     throw EProcedureError(text);
 }
 
+std::string TPrinterSteps::WithAdvice(const std::string& text, TErrorType error) const
+{
+    const std::string advice = LineFailureAdvice(error, fp_.CommPort(), fp_.BaudRate());
+    return advice.empty() ? text : text + "\n\n" + advice;
+}
+
 void TPrinterSteps::OpenFPPort()
 {
     if (fp_.State() != EFP_S_Close)
         return;
     if (!fp_.OpenPort() || !WaitForIdle())
-        Fail(fp_.GetLastErrorMsg(), false);
+        Fail(WithAdvice(fp_.GetLastErrorMsg(), fp_.LastError()), false);
 }
 
 bool TPrinterSteps::CheckAnswer(bool result, bool quiet)
@@ -51,11 +58,12 @@ bool TPrinterSteps::CheckAnswer(bool result, bool quiet)
             return false;
         Fail(refusal, true);
     }
+    const TErrorType error = fp_.LastError() == EFP_Success ? EFP_E_ComClose : fp_.LastError();
     std::string failure = fp_.GetLastErrorMsg();
     if (fp_.LastError() == EFP_Success)
         failure = LookupMessage(EFP_E_ComClose, LastErrorTable(), kUnknownError);
     ShowStatus(failure);
-    Fail(failure, true);
+    Fail(WithAdvice(failure, error), true);
 }
 
 bool TPrinterSteps::SyncFP()

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "link/link_types.h"
+
 namespace kelt {
 
 class TFPMirraHostControl;
@@ -18,6 +20,8 @@ public:
     TFPMirraHostControl& FP() const { return fp_; }
 
     // Opens the port when it is closed; throws EProcedureError when it cannot.
+    // A failure of the line throws the component's message, a blank line and
+    // the device tried with the likely causes.
     void OpenFPPort();
     // Waits for the component and decides: true to go on; false when the
     // printer refused and quiet is set; throws EProcedureError on every other
@@ -51,6 +55,9 @@ private:
     // False when the port closed while waiting.
     bool WaitForIdle();
     void ShowStatus(const std::string& text);
+    // The message, and below it after a blank line what to check when the
+    // line failed.
+    std::string WithAdvice(const std::string& text, TErrorType error) const;
     [[noreturn]] void Fail(const std::string& text, bool printerFailure);
 
     TFPMirraHostControl& fp_;

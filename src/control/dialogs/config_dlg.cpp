@@ -138,6 +138,12 @@ void TConfigDlg::Retranslate()
     for (const char* key : kProtocolTexts)
         protocols << TrQ(key);
     SetItems(protocol_, protocols);
+    // Wide enough that a window manager need not cut the caption short: the
+    // caption in a bold title font, and room for the frame's buttons.
+    QFont captionFont = font();
+    captionFont.setBold(true);
+    const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    pages_->setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(windowTitle()) + 120 - margins);
     // Longer texts resize the window now, not at the next event.
     layout()->activate();
 }

@@ -26,9 +26,19 @@ TConfigDlg& TQtFPDialogs::EnsureConfigDialog()
     return *config_;
 }
 
+QWidget* TQtFPDialogs::FrontWindow() const
+{
+    if (monitor_ && monitor_->isVisible())
+        return monitor_.get();
+    return parent_.data();
+}
+
 std::optional<TLinkSettings> TQtFPDialogs::RunConfigDialog(const TLinkSettings& current)
 {
     TConfigDlg& dialog = EnsureConfigDialog();
+    // Over the window in front, as its child, so it opens above it.
+    if (QWidget* owner = FrontWindow(); owner && dialog.parentWidget() != owner)
+        dialog.setParent(owner, dialog.windowFlags());
     dialog.SetSettings(current);
     QPointer<TConfigDlg> alive(&dialog);
     const int result = dialog.exec();

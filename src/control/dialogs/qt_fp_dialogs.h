@@ -43,6 +43,10 @@ public:
     TConfigDlg* ConfigDialog() const { return config_; }
     TStsMonDlg* StatusMonitor() const { return monitor_.get(); }
     TConfigDlg& EnsureConfigDialog();
+    // The window a box or dialog about the printer stands over: the status
+    // monitor while it is shown (so nothing raises the main form over it),
+    // else the control's parent form.
+    QWidget* FrontWindow() const;
 
 private:
     TFPCustomControl& control_;

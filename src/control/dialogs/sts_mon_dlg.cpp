@@ -74,6 +74,8 @@ TStsMonDlg::TStsMonDlg(TFPCustomControl& control, QWidget* mainForm)
     // A window of its own on the desktop with a tool window's small border.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    // Left open, it must not keep the program running once the main form closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     blinkTimer_.setSingleShot(true);
     connect(&blinkTimer_, &QTimer::timeout, this, &TStsMonDlg::BlinkNext);
@@ -306,7 +308,8 @@ void TStsMonDlg::ShowRows()
     PaintTone(returnCode_, c.ReturnCode() != 0 ? TRowTone::Alarm : TRowTone::Plain);
 
     fiscalGroup_->setTitle(TrQ("FISCAL STATUS : ") + Hex4(c.FiscalStatus()));
-    PaintLook(mode_, FiscalModeLook(c.FiscalMode()));
+    // No answer yet: the zeros say nothing about the mode.
+    PaintLook(mode_, c.StatusAnswered() ? FiscalModeLook(c.FiscalMode()) : TRowLook{"Unknown", TRowTone::Plain});
     PaintLook(techMode_, TechModeLook(c.TechMode()));
     PaintLook(fiscalMemory_, FiscalMemoryLook(c.FiscalMemoryStatus()));
     PaintLook(salesPeriod_, SalesPeriodLook(c.SalesPeriod()));

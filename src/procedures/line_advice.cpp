@@ -1,0 +1,98 @@
+#include "procedures/line_advice.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+#include "platform/device_names.h"
+
+namespace kelt {
+
+namespace {
+
+std::string PortCaption(TCommPort port)
+{
+    return port == USB ? std::string("USB") : "COM " + std::to_string(static_cast<int>(port) + 1);
+}
+
+std::string BaudCaption(TBaudRate baud)
+{
+    static constexpr std::array<int, 8> kRates{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    const auto index = static_cast<size_t>(baud);
+    return index < kRates.size() ? std::to_string(kRates[index]) + " bit/s" : std::string();
+}
+
+std::string List(const std::vector<std::string>& causes)
+{
+    std::string text = "Causas probables:";
+    for (const std::string& cause : causes)
+        text += "\n• " + cause;
+    return text;
+}
+
+const char* const kOff = "la impresora está apagada o desenchufada";
+const char* const kCable = "el cable está suelto, cortado o no es el de la impresora";
+const char* const kWrongPort = "la impresora está en otro puerto (Herramientas > Configurar IF)";
+const char* const kWrongSpeed =
+    "la velocidad no es la de la impresora (Herramientas > Autoconfigurar IF busca puerto y velocidad)";
+
+} // namespace
+
+std::string PortDevicePath(TCommPort port)
+{
+    return DevicePathForPort(static_cast<int>(port));
+}
+
+std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud)
+{
+    const std::string path = PortDevicePath(port);
+    std::string device = "Dispositivo: ";
+    if (path.empty())
+        device += port == USB ? "ninguno (no hay un /dev/ttyACM* conectado)" : "ninguno";
+    else
+        device += path;
+    device += " (" + PortCaption(port);
+    if (port != USB)
+        device += ", " + BaudCaption(baud);
+    device += ")";
+
+    std::vector<std::string> causes;
+    switch (error) {
+    case EFP_E_InvalidCom:
+        if (path.empty() || ::access(path.c_str(), F_OK) != 0)
+            causes = {"el dispositivo no existe: el adaptador USB no está enchufado o el puerto elegido no es el "
+                      "de la impresora (Herramientas > Configurar IF)",
+                      "un adaptador USB-serie puede asignarse a un puerto en ~/.config/kelt/registry.ini, "
+                      "sección [Devices] (por ejemplo Com1=/dev/ttyUSB0)"};
+        else
+            causes = {"el dispositivo existe pero no hay un puerto serie detrás de él",
+                      kWrongPort};
+        break;
+    case EFP_E_ComInUse:
+        if (!path.empty() && ::access(path.c_str(), R_OK | W_OK) != 0)
+            causes = {"su usuario no tiene permiso sobre el dispositivo: agréguelo al grupo dialout "
+                      "(sudo adduser $USER dialout) y vuelva a iniciar la sesión"};
+        else
+            causes = {"otro programa tiene abierto el puerto: ciérrelo y vuelva a intentar"};
+        break;
+    case EFP_E_ReadTimeOut:
+        causes = {kOff, kCable, kWrongSpeed, kWrongPort};
+        break;
+    case EFP_E_WriteError:
+        causes = {kOff, kCable, kWrongPort};
+        break;
+    case EFP_E_NackReceived:
+        causes = {"ruido en la línea o un cable dañado", kWrongSpeed,
+                  "el protocolo no es el de la impresora (Herramientas > Configurar IF)"};
+        break;
+    case EFP_E_ComClose:
+        causes = {"el puerto se cerró durante el comando: el adaptador USB pudo haberse desenchufado", kCable};
+        break;
+    default:
+        return {};
+    }
+    return device + "\n" + List(causes);
+}
+
+} // namespace kelt

@@ -1,0 +1,20 @@
+#pragma once
+// What a technician should check when the line to the printer fails: the
+// device that was tried and the likely causes, in Spanish (UTF-8), to go
+// under the component's own message. Printer refusals get none; their
+// return-code text already says what is wrong.
+
+#include <string>
+
+#include "link/link_types.h"
+
+namespace kelt {
+
+// Empty for errors that the line's set-up cannot explain.
+std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud);
+
+// The device a port stands for, as the port control resolves it; empty when
+// none can be named (no USB device plugged in).
+std::string PortDevicePath(TCommPort port);
+
+} // namespace kelt
