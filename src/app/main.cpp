@@ -9,16 +9,24 @@
 #include "app/about_box.h"
 #include "app/autoconfig_form.h"
 #include "app/block_pass_form.h"
+#include "app/app_setup.h"
+#include "app/command_line.h"
 #include "app/main_form.h"
 #include "app/preview_form.h"
 #include "app/select_profile_form.h"
+#include "app/start_up.h"
 
 int main(int argc, char** argv)
 {
+    // Answered before Qt needs a display.
+    if (const std::optional<int> done = kelt::HandleCommandLine(argc, argv))
+        return *done;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KELT"));
+    kelt::SetUpApplication(app);
     try {
-        auto mainForm = std::make_unique<kelt::TMainForm>();
+        std::unique_ptr<kelt::TMainForm> mainForm = kelt::CreateMainForm();
+        if (!mainForm)
+            return 1;
         kelt::MainForm = mainForm.get();
         kelt::AboutBox = new kelt::TAboutBox(mainForm.get());
         kelt::SelProfileForm = new kelt::TSelProfileForm(mainForm.get());
@@ -34,7 +42,6 @@ int main(int argc, char** argv)
         kelt::BlockPassForm = nullptr;
         return code;
     } catch (const std::exception& e) {
-        // An unreadable Settings.xml lands here: the message, then the end.
         QMessageBox::critical(nullptr, QStringLiteral("KELT"), QString::fromUtf8(e.what()));
         return 1;
     }

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QDebug>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -26,6 +25,7 @@
 #include "app/action_manager.h"
 #include "app/action_table.h"
 #include "app/app_icons.h"
+#include "app/debug_log.h"
 #include "app/message_pump.h"
 #include "app/page_control.h"
 #include "app/printer_text.h"
@@ -185,13 +185,13 @@ void TMainForm::showEvent(QShowEvent* event)
 
 TMainForm::~TMainForm()
 {
-    qDebug("str: ~TMainForm()");
+    qCDebug(lcKeltDebug, "str: ~TMainForm()");
     delete Settings;
     Settings = nullptr;
     HTLineEdits.clear();
     ShopLineEdits.clear();
     FormatButtons.clear();
-    qDebug("end: ~TMainForm()");
+    qCDebug(lcKeltDebug, "end: ~TMainForm()");
     // The component goes before the window it posts to.
     if (pump_)
         pump_->Detach();

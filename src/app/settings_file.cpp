@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "app/block_password.h"
+#include "app/parser_messages.h"
 #include "app/profile_folders.h"
 #include "app/stored_text.h"
 
@@ -244,7 +245,7 @@ void TKELTSettings::LoadSettings()
         int line = 0;
         int column = 0;
         if (!doc.setContent(data, &message, &line, &column))
-            throw fail(QStringLiteral("XML no válido en la línea %1, columna %2: %3").arg(line).arg(column).arg(message));
+            throw fail(QStringLiteral("XML no válido en la línea %1, columna %2: %3").arg(line).arg(column).arg(ParserMessageInSpanish(message)));
         const QDomElement root = doc.documentElement();
         if (root.isNull())
             throw ESettingsError(kNoNode);

@@ -313,4 +313,9 @@ std::string Tr(const std::string& key)
     return catalog ? catalog->Translate(key) : key;
 }
 
+std::string TrFor(const std::string& language, const std::string& key)
+{
+    return LanguageCode(language) == "es" ? SpanishCatalog().Translate(key) : key;
+}
+
 } // namespace kelt

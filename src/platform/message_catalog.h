@@ -23,5 +23,7 @@ private:
 void SelectLanguage(const std::string& language);
 std::string CurrentLanguage();
 std::string Tr(const std::string& key);
+// The key in the given language, whichever language is selected.
+std::string TrFor(const std::string& language, const std::string& key);
 
 } // namespace kelt
