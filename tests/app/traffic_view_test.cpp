@@ -152,7 +152,10 @@ TEST_F(TrafficViewTest, ALostPrinterLeavesTheFailedCommandNamed)
 
     ASSERT_TRUE(WaitForRows(3));
     const TTrafficModel& model = *Dock().Model();
-    const int last = model.rowCount() - 1;
+    // The port may close after it, on a row of its own.
+    int last = model.rowCount() - 1;
+    while (last > 0 && !model.Record(last).command)
+        --last;
     EXPECT_EQ(Cell(model, last, TTrafficModel::colName), "Obtener Fecha y Hora");
     EXPECT_FALSE(Cell(model, last, TTrafficModel::colResult).isEmpty());
     EXPECT_TRUE(model.index(last, 0).data(Qt::BackgroundRole).isValid());
