@@ -206,7 +206,10 @@ void TTrafficFeed::Attach(TFPCustomControl& control)
             queue(TTrafficEventKind::WriteError, *handed, sender.GetLastErrorMsg());
             break;
         default:
-            queue(TTrafficEventKind::Failure, {}, sender.GetLastErrorMsg());
+            // Refused before reaching the line (port closed, bad field): say which command.
+            queue(TTrafficEventKind::Failure, {},
+                  sender.GetLastCommand() != 0 ? sender.GetLastCommandMsg() + ": " + sender.GetLastErrorMsg()
+                                               : sender.GetLastErrorMsg());
             break;
         }
     });

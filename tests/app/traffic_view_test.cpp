@@ -150,15 +150,15 @@ TEST_F(TrafficViewTest, ALostPrinterLeavesTheFailedCommandNamed)
     sim.Stop();
     EXPECT_THROW(steps.Run([&] { return fp.CmdGetDateTime(); }), std::exception);
 
+    // The command either failed on the line or found the port already closed;
+    // its row names it either way and stands out.
     ASSERT_TRUE(WaitForRows(3));
     const TTrafficModel& model = *Dock().Model();
-    // The port may close after it, on a row of its own.
-    int last = model.rowCount() - 1;
-    while (last > 0 && !model.Record(last).command)
-        --last;
-    EXPECT_EQ(Cell(model, last, TTrafficModel::colName), "Obtener Fecha y Hora");
-    EXPECT_FALSE(Cell(model, last, TTrafficModel::colResult).isEmpty());
-    EXPECT_TRUE(model.index(last, 0).data(Qt::BackgroundRole).isValid());
+    bool named = false;
+    for (int r = 2; r < model.rowCount(); ++r)
+        if (model.Record(r).Highlighted() && Cell(model, r, TTrafficModel::colName).contains("Obtener Fecha y Hora"))
+            named = true;
+    EXPECT_TRUE(named);
 }
 
 TEST(TrafficModel, KeepsTheLast10000Rows)
