@@ -1,7 +1,5 @@
 #include "app/traffic_view.h"
 
-#include <memory>
-
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -193,17 +191,15 @@ void TTrafficFeed::Attach(TFPCustomControl& control)
     Chain(control.OnIntermediateAnswer, [queue](TFPCustomControl&) { queue(TTrafficEventKind::Intermediate); });
     Chain(control.OnOpen, [queue](TFPCustomControl&) { queue(TTrafficEventKind::PortOpened); });
     Chain(control.OnClose, [queue](TFPCustomControl&) { queue(TTrafficEventKind::PortClosed); });
-    // The frame handed to the line, so a write error can name its command.
-    auto handed = std::make_shared<std::string>();
-    Chain(control.OnSendCommand, [handed](TFPCustomControl&, const std::string& frame) { *handed = frame; });
-    Chain(control.OnError, [queue, handed](TFPCustomControl& sender) {
+    Chain(control.OnError, [queue](TFPCustomControl& sender) {
         switch (sender.LastError()) {
         case EFP_E_ReadTimeOut:
         case EFP_E_NackReceived:
             queue(TTrafficEventKind::ReadError, {}, sender.GetLastErrorMsg());
             break;
         case EFP_E_WriteError:
-            queue(TTrafficEventKind::WriteError, *handed, sender.GetLastErrorMsg());
+            // The frame the port built for the line, which never reached it.
+            queue(TTrafficEventKind::WriteError, sender.Port().GetSendCommand(), sender.GetLastErrorMsg());
             break;
         default:
             // Refused before reaching the line (port closed, bad field): say which command.

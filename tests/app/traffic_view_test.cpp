@@ -155,10 +155,14 @@ TEST_F(TrafficViewTest, ALostPrinterLeavesTheFailedCommandNamed)
     ASSERT_TRUE(WaitForRows(3));
     const TTrafficModel& model = *Dock().Model();
     bool named = false;
-    for (int r = 2; r < model.rowCount(); ++r)
-        if (model.Record(r).Highlighted() && Cell(model, r, TTrafficModel::colName).contains("Obtener Fecha y Hora"))
+    QString rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        rows += Cell(model, r, TTrafficModel::colName) + "|" + Cell(model, r, TTrafficModel::colResult) + "\n";
+        if (r >= 2 && model.Record(r).Highlighted() &&
+            Cell(model, r, TTrafficModel::colName).contains("Obtener Fecha y Hora"))
             named = true;
-    EXPECT_TRUE(named);
+    }
+    EXPECT_TRUE(named) << rows.toStdString();
 }
 
 TEST(TrafficModel, KeepsTheLast10000Rows)
