@@ -29,10 +29,11 @@ QLabel* InfoLabel(const char* name, const QString& key, bool bold, bool italic, 
     return label;
 }
 
-// The program's artwork: the printer, large, and the product's word mark.
-QPixmap PrinterArtwork()
+// The program's artwork: the printer, from its own 64-pixel drawing (and the
+// larger ones on a dense screen), and the product's word mark.
+QPixmap PrinterArtwork(qreal devicePixelRatio)
 {
-    return FPIcon(0).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return ApplicationIcon().pixmap(QSize(64, 64), devicePixelRatio);
 }
 
 QPixmap WordMark()
@@ -71,7 +72,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     auto* pictures = new QHBoxLayout;
     auto* picture = new QLabel(panel);
     picture->setObjectName(QStringLiteral("ProgramIcon"));
-    picture->setPixmap(PrinterArtwork());
+    picture->setPixmap(PrinterArtwork(devicePixelRatioF()));
     auto* mark = new QLabel(panel);
     mark->setObjectName(QStringLiteral("ProgramMark"));
     mark->setPixmap(WordMark());

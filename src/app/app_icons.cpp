@@ -4,6 +4,12 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+// Outside any namespace, as the resource's initializer is.
+static void InitIconResource()
+{
+    Q_INIT_RESOURCE(kelt_icons);
+}
+
 namespace kelt {
 
 namespace {
@@ -42,6 +48,16 @@ QPixmap Blank()
 }
 
 } // namespace
+
+QIcon ApplicationIcon()
+{
+    // The pictures live in this static library: register them before use.
+    InitIconResource();
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/kelt/icons/kelt-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
 
 QPixmap FPIcon(int index)
 {

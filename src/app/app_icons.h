@@ -18,4 +18,8 @@ enum class TActionIcon {
 };
 QIcon ActionIcon(TActionIcon icon);
 
+// The program's own icon, a receipt printer, in every size it is drawn in
+// (the same pictures the desktop's icon theme gets).
+QIcon ApplicationIcon();
+
 } // namespace kelt

@@ -6,6 +6,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "app/app_icons.h"
+
 namespace kelt {
 
 namespace {
@@ -40,6 +42,9 @@ void SetUpApplication(QApplication& app)
 {
     // The name alone: a display name would be appended to every caption.
     QApplication::setApplicationName(QStringLiteral("KELT"));
+    // Every window carries the program's icon; the desktop matches it to its entry.
+    QApplication::setWindowIcon(ApplicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("ar.orvex.kelt"));
 
     const QLocale locale = WorkbenchLocale(QLocale::system());
     QLocale::setDefault(locale);

@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/about_box.h"
+#include "app/app_icons.h"
 #include "app/app_setup.h"
 #include "app/parser_messages.h"
 #include "app/settings.h"
@@ -43,6 +46,23 @@ TEST_F(StartUpTest, SpeaksSpanishOfArgentinaWithQtsOwnButtonsAndDayMonthYearDate
     QCoreApplication::setApplicationName("probe");
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), "probe");
     QCoreApplication::setApplicationName(name);
+}
+
+TEST_F(StartUpTest, WindowsCarryTheProgramsIconAndTheAboutBoxDrawsItSharp)
+{
+    const QIcon icon = QApplication::windowIcon();
+    for (int size : {16, 32, 48, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    EXPECT_EQ(Form().windowIcon().cacheKey(), icon.cacheKey());
+
+    // The about box's printer is the icon's own 64-pixel drawing, not a
+    // small picture blown up.
+    TAboutBox box;
+    auto* picture = box.findChild<QLabel*>("ProgramIcon");
+    ASSERT_NE(picture, nullptr);
+    const QImage shown = picture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown.size(), QSize(64, 64));
+    EXPECT_EQ(shown, QImage(":/kelt/icons/kelt-64.png").convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 struct LocaleCase {
