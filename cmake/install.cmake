@@ -35,6 +35,8 @@ kelt_install_man_page(${resources}/man/kelt-sim.1)
 # way Debian wants it (gzip -9, no name or time stamp inside).
 set(docdir ${CMAKE_INSTALL_DATADIR}/doc/kelt)
 install(FILES ${resources}/debian/copyright DESTINATION ${docdir})
+install(FILES ${resources}/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kelt)
 configure_file(${resources}/debian/changelog.Debian.in ${generated}/changelog.Debian @ONLY)
 if(KELT_GZIP)
   add_custom_command(OUTPUT ${generated}/changelog.Debian.gz
