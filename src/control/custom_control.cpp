@@ -5,6 +5,7 @@
 #include "control/icon_state.h"
 #include "control/tracked_operation.h"
 #include "link/link_timeouts.h"
+#include "platform/device_names.h"
 #include "platform/message_catalog.h"
 
 namespace kelt {
@@ -24,6 +25,13 @@ TFPCustomControl::TFPCustomControl(std::string storePath)
 {
     window_->SetProcedure([this](uint32_t message) { WindowProc(message); });
     port_ = std::make_unique<TCommPortControl>(window_);
+    // The store this control keeps its settings in also maps its ports, and
+    // is read at every open: a mapping changed meanwhile applies at once.
+    port_->SetDeviceResolver([path = storePath_](TCommPort port) {
+        TUserStore store(path);
+        store.Load();
+        return DevicePathForPort(port, &store);
+    });
     SetMessagePump({});
     ReadRegistry();
 }
@@ -309,7 +317,8 @@ bool TFPCustomControl::OpenConfigDialog()
     try {
         if (state_ != EFP_S_Close)
             return false;
-        std::optional<TLinkSettings> chosen = dialogs_->RunConfigDialog({commPort_, baudRate_, protocol_});
+        std::optional<TLinkSettings> chosen =
+            dialogs_->RunConfigDialog({commPort_, baudRate_, protocol_, ReadDeviceMap()});
         if (!chosen)
             return false;
         // Straight into the fields: the port takes the protocol at the next open.
@@ -317,6 +326,8 @@ bool TFPCustomControl::OpenConfigDialog()
         baudRate_ = chosen->baudRate;
         protocol_ = chosen->protocol;
         SaveRegistry();
+        // The ports' devices live beside the link settings; the next open reads them.
+        SaveDeviceMap(chosen->devices);
         return true;
     } catch (...) {
         return false;

@@ -73,6 +73,8 @@ public:
     TProtocolType ProtocolType() const { return protocol_; }
     void SetProtocolType(TProtocolType value);
     const std::string& RegistryKey() const { return registryKey_; }
+    // The per-user settings file: the link settings and the ports' devices.
+    const std::string& StorePath() const { return storePath_; }
     void SetRegistryKey(const std::string& key);
     TComState State() const { return state_; }
     TErrorType LastError() const { return lastError_; }
@@ -237,6 +239,8 @@ private:
 
     void ReadRegistry();
     void SaveRegistry();
+    TDeviceMap ReadDeviceMap() const;
+    void SaveDeviceMap(const TDeviceMap& devices);
     bool FieldEncodes(const std::string& text);
     bool RaiseOrFail();
     void ShowMonitorIfCreated();

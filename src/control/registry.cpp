@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "platform/device_names.h"
+
 namespace kelt {
 
 namespace {
@@ -70,6 +72,24 @@ void TFPCustomControl::SaveRegistry()
     if (!store.Load() || !store.KeyExists(registryKey_))
         return;
     WriteSettings(store, registryKey_, commPort_, baudRate_, protocol_);
+    store.Save();
+}
+
+TDeviceMap TFPCustomControl::ReadDeviceMap() const
+{
+    TUserStore store(storePath_);
+    if (!store.Load())
+        return {};
+    return StoredDeviceMap(store);
+}
+
+void TFPCustomControl::SaveDeviceMap(const TDeviceMap& devices)
+{
+    TUserStore store(storePath_);
+    // A file that cannot be read is never rewritten: what it holds stays.
+    if (!store.Load() || StoredDeviceMap(store) == devices)
+        return;
+    SetStoredDeviceMap(store, devices);
     store.Save();
 }
 

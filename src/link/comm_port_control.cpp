@@ -79,6 +79,10 @@ TErrorType TCommPortControl::Open(TCommPort port, TBaudRate baudRate, TProtocolT
 
     auto device = std::make_unique<TSerialDevice>();
     const std::string path = resolveDevice_(port);
+    {
+        std::lock_guard lock(mutex_);
+        devicePath_ = path;
+    }
     TBaudRate threadBaud = baudRate;
     if (port == USB) {
         usb_ = true;
@@ -107,6 +111,12 @@ TErrorType TCommPortControl::Open(TCommPort port, TBaudRate baudRate, TProtocolT
     }
     std::this_thread::yield();
     return EFP_Success;
+}
+
+std::string TCommPortControl::DevicePath() const
+{
+    std::lock_guard lock(mutex_);
+    return devicePath_;
 }
 
 TErrorType TCommPortControl::Close()

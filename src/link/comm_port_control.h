@@ -52,6 +52,8 @@ public:
 
     // Where a port's device lives; by default the platform's mapping.
     void SetDeviceResolver(DeviceResolver resolver) { resolveDevice_ = std::move(resolver); }
+    // The device the last Open tried, as the mapping named it.
+    std::string DevicePath() const;
 
     // Expands hex literals and escapes one field for the current protocol.
     static TErrorType EncodeField(const std::string& text, TProtocolType protocol,
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<TCommThread> thread_;
     std::unique_ptr<TCommThread> retired_;  // closed, joined before the next open
     std::string frameText_;
+    std::string devicePath_;
 };
 
 } // namespace kelt

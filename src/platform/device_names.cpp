@@ -21,8 +21,14 @@ bool IsDigit(char c)
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// "ttyACM10" sorts after "ttyACM9": runs of digits compare by value.
-bool NaturalLess(const std::string& a, const std::string& b)
+bool ValidOrdinal(int portOrdinal)
+{
+    return portOrdinal >= 0 && portOrdinal < kPortCount;
+}
+
+} // namespace
+
+bool NaturalNameLess(const std::string& a, const std::string& b)
 {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -53,24 +59,39 @@ bool NaturalLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-std::string PortName(int portOrdinal)
+std::string PortValueName(int portOrdinal)
 {
+    if (!ValidOrdinal(portOrdinal))
+        return {};
     return portOrdinal == kUsbPortOrdinal ? "USB" : "Com" + std::to_string(portOrdinal + 1);
 }
 
-std::string EnvironmentName(int portOrdinal)
+std::string PortEnvironmentName(int portOrdinal)
 {
+    if (!ValidOrdinal(portOrdinal))
+        return {};
     return portOrdinal == kUsbPortOrdinal ? "KELT_DEVICE_USB"
                                           : "KELT_DEVICE_COM" + std::to_string(portOrdinal + 1);
 }
 
-std::string StoredPath(const TUserStore& store, const std::string& name)
+std::string StoredDeviceForPort(const TUserStore& store, int portOrdinal)
 {
-    auto value = store.ReadString(kDevicesSection, name);
+    if (!ValidOrdinal(portOrdinal))
+        return {};
+    auto value = store.ReadString(kDevicesSection, PortValueName(portOrdinal));
     return value ? *value : std::string();
 }
 
-} // namespace
+bool SetStoredDeviceForPort(TUserStore& store, int portOrdinal, const std::string& path)
+{
+    if (!ValidOrdinal(portOrdinal))
+        return false;
+    if (path.empty()) {
+        store.DeleteValue(kDevicesSection, PortValueName(portOrdinal));
+        return true;
+    }
+    return store.WriteString(kDevicesSection, PortValueName(portOrdinal), path);
+}
 
 std::string LastDeviceMatching(const std::string& pattern)
 {
@@ -81,33 +102,64 @@ std::string LastDeviceMatching(const std::string& pattern)
     ::globfree(&found);
     if (paths.empty())
         return {};
-    return *std::max_element(paths.begin(), paths.end(), NaturalLess);
+    return *std::max_element(paths.begin(), paths.end(), NaturalNameLess);
+}
+
+std::string BuiltInDeviceForPort(int portOrdinal)
+{
+    if (!ValidOrdinal(portOrdinal))
+        return {};
+    if (portOrdinal == kUsbPortOrdinal)
+        return LastDeviceMatching(kUsbPattern);
+    return "/dev/ttyS" + std::to_string(portOrdinal);
+}
+
+TPortDevice ResolvePortDevice(int portOrdinal, const std::string& stored)
+{
+    if (!ValidOrdinal(portOrdinal))
+        return {};
+    const char* fromEnvironment = std::getenv(PortEnvironmentName(portOrdinal).c_str());
+    if (fromEnvironment && *fromEnvironment)
+        return {fromEnvironment, TDeviceSource::Environment};
+    if (!stored.empty())
+        return {stored, TDeviceSource::Store};
+    return {BuiltInDeviceForPort(portOrdinal), TDeviceSource::BuiltIn};
+}
+
+TPortDevice DeviceForPort(int portOrdinal, const TUserStore* store)
+{
+    if (!ValidOrdinal(portOrdinal))
+        return {};
+    std::string stored;
+    if (store) {
+        stored = StoredDeviceForPort(*store, portOrdinal);
+    } else {
+        TUserStore defaults;
+        if (defaults.Load())
+            stored = StoredDeviceForPort(defaults, portOrdinal);
+    }
+    return ResolvePortDevice(portOrdinal, stored);
+}
+
+TDeviceMap StoredDeviceMap(const TUserStore& store)
+{
+    TDeviceMap devices;
+    for (int n = 0; n < kPortCount; ++n)
+        devices[n] = StoredDeviceForPort(store, n);
+    return devices;
+}
+
+bool SetStoredDeviceMap(TUserStore& store, const TDeviceMap& devices)
+{
+    bool all = true;
+    for (int n = 0; n < kPortCount; ++n)
+        all = SetStoredDeviceForPort(store, n, devices[n]) && all;
+    return all;
 }
 
 std::string DevicePathForPort(int portOrdinal, const TUserStore* store)
 {
-    if (portOrdinal < 0 || portOrdinal > kUsbPortOrdinal)
-        return {};
-
-    const char* fromEnvironment = std::getenv(EnvironmentName(portOrdinal).c_str());
-    if (fromEnvironment && *fromEnvironment)
-        return fromEnvironment;
-
-    const std::string name = PortName(portOrdinal);
-    std::string stored;
-    if (store) {
-        stored = StoredPath(*store, name);
-    } else {
-        TUserStore defaults;
-        if (defaults.Load())
-            stored = StoredPath(defaults, name);
-    }
-    if (!stored.empty())
-        return stored;
-
-    if (portOrdinal == kUsbPortOrdinal)
-        return LastDeviceMatching(kUsbPattern);
-    return "/dev/ttyS" + std::to_string(portOrdinal);
+    return DeviceForPort(portOrdinal, store).path;
 }
 
 } // namespace kelt

@@ -237,4 +237,12 @@ bool TUserStore::WriteString(const std::string& key, const std::string& name, co
     return true;
 }
 
+bool TUserStore::DeleteValue(const std::string& key, const std::string& name)
+{
+    if (!ValidKey(key))
+        return false;
+    auto section = sections_.find(Normalize(key));
+    return section != sections_.end() && section->second.values.erase(LowerAscii(name)) > 0;
+}
+
 } // namespace kelt

@@ -36,6 +36,8 @@ public:
     // break, is refused.
     bool WriteInteger(const std::string& key, const std::string& name, int value);
     bool WriteString(const std::string& key, const std::string& name, const std::string& value);
+    // Removes one value; the key stays. True when it was there.
+    bool DeleteValue(const std::string& key, const std::string& name);
 
     const std::string& Path() const { return path_; }
 
