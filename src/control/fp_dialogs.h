@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "link/link_types.h"
+#include "platform/device_names.h"
 
 namespace kelt {
 
@@ -13,6 +14,8 @@ struct TLinkSettings {
     TCommPort commPort = Com1;
     TBaudRate baudRate = br9600;
     TProtocolType protocol = protocol_Extended;
+    // Each port's device as the settings store maps it; empty: the built-in one.
+    TDeviceMap devices{};
 };
 
 // What the status monitor is told; each puts its text in the monitor's

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "control/dialogs/ports_page.h"
 #include "control/dialogs/qt_text.h"
 
 namespace kelt {
@@ -37,9 +38,10 @@ void SetItems(QComboBox* list, const QStringList& texts)
 
 } // namespace
 
-TConfigDlg::TConfigDlg(QWidget* parent)
+TConfigDlg::TConfigDlg(TDeviceMonitor& devices, QWidget* parent)
     : QDialog(parent),
       pages_(new QTabWidget(this)),
+      portsPage_(new TPortsPage(devices)),
       portLabel_(new QLabel),
       baudLabel_(new QLabel),
       protocolLabel_(new QLabel),
@@ -69,6 +71,7 @@ TConfigDlg::TConfigDlg(QWidget* parent)
     form->addRow(baudLabel_, baud_);
     form->addRow(protocolLabel_, protocol_);
     pages_->addTab(page, QString());
+    pages_->addTab(portsPage_, QString());
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -86,6 +89,8 @@ TConfigDlg::TConfigDlg(QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     for (QComboBox* list : {port_, baud_, protocol_})
         connect(list, &QComboBox::currentIndexChanged, this, &TConfigDlg::EnableOk);
+    // Pointing a port at another device is a change like any other.
+    connect(portsPage_, &TPortsPage::MappingChanged, this, &TConfigDlg::EnableOk);
 
     Retranslate();
 }
@@ -104,6 +109,7 @@ void TConfigDlg::SetSettings(const TLinkSettings& settings)
     port_->setCurrentIndex(static_cast<int>(settings.commPort));
     baud_->setCurrentIndex(static_cast<int>(settings.baudRate));
     protocol_->setCurrentIndex(static_cast<int>(settings.protocol));
+    portsPage_->SetDeviceMap(settings.devices);
 }
 
 TLinkSettings TConfigDlg::Settings() const
@@ -112,6 +118,7 @@ TLinkSettings TConfigDlg::Settings() const
     settings.commPort = static_cast<TCommPort>(port_->currentIndex());
     settings.baudRate = static_cast<TBaudRate>(baud_->currentIndex());
     settings.protocol = static_cast<TProtocolType>(protocol_->currentIndex());
+    settings.devices = portsPage_->DeviceMap();
     return settings;
 }
 
@@ -119,6 +126,8 @@ void TConfigDlg::Retranslate()
 {
     setWindowTitle(TrQ("Config ORVEX Fiscal Printer."));
     pages_->setTabText(0, TrQ("Serial Protocol"));
+    pages_->setTabText(1, TrQ("Ports"));
+    portsPage_->Retranslate();
     portLabel_->setText(TrQ("Port :"));
     baudLabel_->setText(TrQ("Baud Rate :"));
     protocolLabel_->setText(TrQ("Protocol :"));

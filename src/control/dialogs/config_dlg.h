@@ -13,12 +13,17 @@ class QTabWidget;
 
 namespace kelt {
 
+class TDeviceMonitor;
+class TPortsPage;
+
 class TConfigDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TConfigDlg(QWidget* parent = nullptr);
+    // devices: the serial devices present, for the page of ports.
+    explicit TConfigDlg(TDeviceMonitor& devices, QWidget* parent = nullptr);
 
-    // Selects the settings in the three lists; this is not a change by the user.
+    // Selects the settings in the three lists and shows the ports' devices;
+    // this is not a change by the user.
     void SetSettings(const TLinkSettings& settings);
     TLinkSettings Settings() const;
     void Retranslate();
@@ -29,11 +34,13 @@ public:
     QPushButton* OkButton() const { return ok_; }
     QPushButton* CancelButton() const { return cancel_; }
     QTabWidget* Pages() const { return pages_; }
+    TPortsPage* PortsPage() const { return portsPage_; }
 
 private:
     void EnableOk();
 
     QTabWidget* pages_;
+    TPortsPage* portsPage_;
     QLabel* portLabel_;
     QLabel* baudLabel_;
     QLabel* protocolLabel_;

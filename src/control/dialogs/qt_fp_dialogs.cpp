@@ -4,6 +4,7 @@
 
 #include "control/custom_control.h"
 #include "control/dialogs/config_dlg.h"
+#include "control/dialogs/device_monitor.h"
 #include "control/dialogs/sts_mon_dlg.h"
 
 namespace kelt {
@@ -22,7 +23,7 @@ TQtFPDialogs::~TQtFPDialogs()
 TConfigDlg& TQtFPDialogs::EnsureConfigDialog()
 {
     if (!config_)
-        config_ = new TConfigDlg(parent_.data());
+        config_ = new TConfigDlg(DeviceMonitor(), parent_.data());
     return *config_;
 }
 
@@ -31,6 +32,13 @@ QWidget* TQtFPDialogs::FrontWindow() const
     if (monitor_ && monitor_->isVisible())
         return monitor_.get();
     return parent_.data();
+}
+
+TDeviceMonitor& TQtFPDialogs::DeviceMonitor()
+{
+    if (!devices_)
+        devices_ = std::make_unique<TDeviceMonitor>();
+    return *devices_;
 }
 
 std::optional<TLinkSettings> TQtFPDialogs::RunConfigDialog(const TLinkSettings& current)

@@ -18,6 +18,7 @@ class QWidget;
 namespace kelt {
 
 class TConfigDlg;
+class TDeviceMonitor;
 class TFPCustomControl;
 class TStsMonDlg;
 
@@ -47,6 +48,9 @@ public:
     // monitor while it is shown (so nothing raises the main form over it),
     // else the control's parent form.
     QWidget* FrontWindow() const;
+    // The serial devices present, kept up to date while the event loop runs;
+    // the configuration dialog's page of ports shows them, the owner may too.
+    TDeviceMonitor& DeviceMonitor();
 
 private:
     TFPCustomControl& control_;
@@ -54,6 +58,7 @@ private:
     // The parent form may go first and take the dialog with it.
     QPointer<TConfigDlg> config_;
     std::unique_ptr<TStsMonDlg> monitor_;
+    std::unique_ptr<TDeviceMonitor> devices_;
 };
 
 // Creates the windows' provider for the control and installs it; returns it

@@ -1,0 +1,214 @@
+#include "ports_page.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "control/dialogs/device_monitor.h"
+#include "control/dialogs/qt_text.h"
+#include "platform/serial_devices.h"
+
+namespace kelt {
+
+namespace {
+
+enum PortColumn { colPort, colDevice, colState, PortColumns };
+enum DeviceColumn { colName, colDescription, colStableName, colMappedPorts, DeviceColumns };
+
+constexpr int kVisiblePortRows = 8;
+constexpr int kVisibleDeviceRows = 4;
+
+QString Q(const std::string& text)
+{
+    return FromUtf8(text);
+}
+
+} // namespace
+
+QString TPortsPage::PortCaption(int portOrdinal)
+{
+    return portOrdinal == kUsbPortOrdinal ? QStringLiteral("USB") : QStringLiteral("Com %1").arg(portOrdinal + 1);
+}
+
+QString TPortsPage::Describe(const TSerialDeviceInfo& device)
+{
+    if (device.kind == TSerialDeviceKind::Uart)
+        return TrQ("Serial port of the computer");
+    QString text = (Q(device.manufacturer) + ' ' + Q(device.product)).trimmed();
+    if (text.isEmpty())
+        text = device.kind == TSerialDeviceKind::UsbSerial ? TrQ("USB serial adapter") : TrQ("USB serial device");
+    if (!device.vendorId.empty())
+        text += QStringLiteral(" (%1:%2)").arg(Q(device.vendorId), Q(device.productId));
+    if (!device.serialNumber.empty())
+        text += QStringLiteral(", ") + TrQ("serial number") + ' ' + Q(device.serialNumber);
+    return text;
+}
+
+TPortsPage::TPortsPage(TDeviceMonitor& devices, QWidget* parent)
+    : QWidget(parent),
+      monitor_(devices),
+      portsLabel_(new QLabel),
+      devicesLabel_(new QLabel),
+      ports_(new QTableWidget(kPortCount, PortColumns)),
+      devices_(new QTreeWidget)
+{
+    setObjectName("PortsPage");
+    ports_->setObjectName("PortTable");
+    devices_->setObjectName("DeviceList");
+
+    ports_->verticalHeader()->hide();
+    ports_->setSelectionMode(QAbstractItemView::NoSelection);
+    ports_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ports_->horizontalHeader()->setSectionResizeMode(colPort, QHeaderView::ResizeToContents);
+    ports_->horizontalHeader()->setSectionResizeMode(colDevice, QHeaderView::Stretch);
+    ports_->horizontalHeader()->setSectionResizeMode(colState, QHeaderView::ResizeToContents);
+    for (int n = 0; n < kPortCount; ++n) {
+        ports_->setItem(n, colPort, new QTableWidgetItem(PortCaption(n)));
+        ports_->setItem(n, colState, new QTableWidgetItem);
+        auto* choice = new QComboBox;
+        choice->setObjectName(QStringLiteral("DeviceChoice%1").arg(n));
+        choice->setEditable(false);
+        choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        choice->setMinimumContentsLength(28);
+        ports_->setCellWidget(n, colDevice, choice);
+        connect(choice, &QComboBox::currentIndexChanged, this, [this, n] { Chosen(n); });
+    }
+    ports_->resizeRowsToContents();
+    const int rowHeight = ports_->rowHeight(0);
+    ports_->setMinimumHeight(ports_->horizontalHeader()->sizeHint().height() + kVisiblePortRows * rowHeight + 4);
+
+    devices_->setColumnCount(DeviceColumns);
+    devices_->setRootIsDecorated(false);
+    devices_->setSelectionMode(QAbstractItemView::SingleSelection);
+    devices_->setMinimumHeight(devices_->header()->sizeHint().height() + kVisibleDeviceRows * rowHeight + 4);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(portsLabel_);
+    layout->addWidget(ports_, 2);
+    layout->addWidget(devicesLabel_);
+    layout->addWidget(devices_, 1);
+
+    // A device plugged in or pulled out shows at once.
+    connect(&monitor_, &TDeviceMonitor::DevicesChanged, this, [this] { Refill(); });
+    Retranslate();
+}
+
+QComboBox* TPortsPage::DeviceChoice(int portOrdinal) const
+{
+    return qobject_cast<QComboBox*>(ports_->cellWidget(portOrdinal, colDevice));
+}
+
+QString TPortsPage::PortState(int portOrdinal) const
+{
+    return ports_->item(portOrdinal, colState)->text();
+}
+
+void TPortsPage::SetDeviceMap(const TDeviceMap& devices)
+{
+    map_ = devices;
+    Refill();
+}
+
+void TPortsPage::Retranslate()
+{
+    portsLabel_->setText(TrQ("Ports and their devices :"));
+    devicesLabel_->setText(TrQ("Serial devices present :"));
+    ports_->setHorizontalHeaderLabels({TrQ("Port"), TrQ("Device"), TrQ("State")});
+    devices_->setHeaderLabels({TrQ("Device"), TrQ("Description"), TrQ("Stable name"), TrQ("Port")});
+    Refill();
+}
+
+void TPortsPage::FillChoice(int n)
+{
+    QComboBox* choice = DeviceChoice(n);
+    const QSignalBlocker quiet(choice);
+    choice->clear();
+
+    const TPortDevice effective = ResolvePortDevice(n, map_[n]);
+    if (effective.source == TDeviceSource::Environment) {
+        // The environment wins over any mapping: nothing to choose here.
+        choice->addItem(Q(effective.path), Q(map_[n]));
+        choice->setEnabled(false);
+        choice->setToolTip(TrQ("Set by the environment variable") + ' ' + Q(PortEnvironmentName(n)));
+        return;
+    }
+    choice->setEnabled(true);
+    choice->setToolTip(QString());
+
+    const std::string builtIn = BuiltInDeviceForPort(n);
+    choice->addItem(TrQ("Default") + QStringLiteral(" (") + (builtIn.empty() ? TrQ("none") : Q(builtIn)) + ')',
+                    QString());
+    for (const TSerialDeviceInfo& device : monitor_.Devices()) {
+        const QString text = Q(device.name) + QStringLiteral(" - ") + Describe(device);
+        choice->addItem(text, Q(device.StableName()));
+        choice->setItemData(choice->count() - 1, Q(device.StableName()), Qt::ToolTipRole);
+    }
+    int selected = 0;
+    if (!map_[n].empty()) {
+        selected = choice->findData(Q(map_[n]));
+        if (selected < 0) {
+            // Mapped to something not listed: an adapter not plugged in, an emulator's link.
+            QString text = Q(map_[n]);
+            if (!DevicePresent(monitor_.Devices(), map_[n]))
+                text += QStringLiteral(" (") + TrQ("absent") + ')';
+            choice->addItem(text, Q(map_[n]));
+            selected = choice->count() - 1;
+        }
+    }
+    choice->setCurrentIndex(selected);
+}
+
+void TPortsPage::Refill()
+{
+    filling_ = true;
+    for (int n = 0; n < kPortCount; ++n)
+        FillChoice(n);
+    filling_ = false;
+    ShowStates();
+}
+
+// What each port reaches now, and which ports reach each device.
+void TPortsPage::ShowStates()
+{
+    std::vector<QStringList> mappedPorts(monitor_.Devices().size());
+    for (int n = 0; n < kPortCount; ++n) {
+        const std::string path = ResolvePortDevice(n, map_[n]).path;
+        const bool present = DevicePresent(monitor_.Devices(), path);
+        QTableWidgetItem* state = ports_->item(n, colState);
+        state->setText(present ? TrQ("Present") : TrQ("Absent"));
+        state->setForeground(present ? palette().text() : QBrush(Qt::darkRed));
+        if (const TSerialDeviceInfo* device = monitor_.Find(path))
+            mappedPorts[static_cast<size_t>(device - monitor_.Devices().data())] << PortCaption(n);
+    }
+
+    devices_->clear();
+    for (size_t i = 0; i < monitor_.Devices().size(); ++i) {
+        const TSerialDeviceInfo& device = monitor_.Devices()[i];
+        auto* row = new QTreeWidgetItem(devices_);
+        row->setText(colName, Q(device.path));
+        row->setText(colDescription, Describe(device));
+        row->setText(colStableName,
+                     device.byId.empty() ? QString() : Q(std::filesystem::path(device.byId).filename().string()));
+        row->setToolTip(colStableName, Q(device.byId));
+        row->setText(colMappedPorts, mappedPorts[i].join(QStringLiteral(", ")));
+    }
+    for (int c = 0; c < DeviceColumns; ++c)
+        devices_->resizeColumnToContents(c);
+}
+
+void TPortsPage::Chosen(int n)
+{
+    if (filling_)
+        return;
+    map_[n] = DeviceChoice(n)->currentData().toString().toStdString();
+    ShowStates();
+    emit MappingChanged();
+}
+
+} // namespace kelt
