@@ -518,6 +518,7 @@ void TMainForm::CreateComponent()
         if (TStsMonDlg* monitor = dialogs->StatusMonitor())
             connect(monitor, &TStsMonDlg::IconStateChanged, StatusBar1, [this] { RepaintStatusBar(); });
     }
+    CreateDevicePresence();
 }
 
 // ---- Helpers ------------------------------------------------------------------
@@ -734,7 +735,11 @@ void TMainForm::actFPSyncExecute()
 
 void TMainForm::actFPConfigExecute()
 {
-    FPOrvex->OpenConfigDialog();
+    // Another port or device: a printer that went away before is no longer the point.
+    if (FPOrvex->OpenConfigDialog()) {
+        presence_.Forget();
+        ShowPrinterPresence();
+    }
 }
 
 void TMainForm::actFPCloseExecute()

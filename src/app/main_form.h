@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "app/page_control.h"
+#include "app/printer_presence.h"
 #include "link/link_types.h"
 
 class QAction;
@@ -26,7 +27,9 @@ class TAutoconfigForm;
 class TBlockPassForm;
 class TPreviewForm;
 class TConfigTab;
+class TDeviceMonitor;
 class TDiagnosticTab;
+class TDisconnectBar;
 class TDocNowTab;
 class TDocsTab;
 class TFPMirraHostControl;
@@ -104,6 +107,8 @@ public:
     TConfigTab* tabConfig;
     TPrefTab* tabPref;
     THTBottomBar* pnlHTBottom;
+    // Shown while the printer's device is gone, and when it is back.
+    TDisconnectBar* DisconnectBar = nullptr;
 
     // ---- State --------------------------------------------------------------
     std::unique_ptr<TFPMirraHostControl> FPOrvex;
@@ -119,6 +124,13 @@ public:
     QString FPSerialNumber;
     bool LogoSent = false;
     bool BaudChangeAllowed = false;
+
+    // ---- The printer's device --------------------------------------------------
+    // The serial devices present, as the component's dialogs see them.
+    TDeviceMonitor& DeviceMonitor() const;
+    // The printer panel's tool tip: the current port and the device it opens.
+    QString PortDeviceHint() const;
+    const TPrinterPresence& PrinterPresence() const { return presence_; }
 
     // The profile popup, the about box and the autodetection dialog: the
     // process's own ones when set, else made here on first use.
@@ -149,6 +161,12 @@ private:
     void RepaintStatusBar();
     void SetBusy(bool busy);
     void ShowError(const QString& text);
+    void CreateDevicePresence();
+    void PrinterPortOpened();
+    void CheckPrinterPresence();
+    void ShowPrinterPresence();
+    void ClosePortIfGone();
+    QString DeviceLabel(const std::string& path) const;
 
     bool closePending_ = false;
     bool centred_ = false;
@@ -161,6 +179,8 @@ private:
     TAutoconfigForm* ownAutoconfig_ = nullptr;
     TBlockPassForm* ownBlockPass_ = nullptr;
     TPreviewForm* ownPreview_ = nullptr;
+    TPrinterPresence presence_;
+    QString presenceLabel_;  // the gone device, as the technician knows it
 };
 
 // The forms the process creates at start-up, in this order.

@@ -1,9 +1,11 @@
 #include "app/status_bar.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
 
 namespace kelt {
 
@@ -46,6 +48,31 @@ QRect TKELTStatusBar::PanelRect(int index) const
     const int w = index == PanelCount - 1 ? std::max(panels_[static_cast<size_t>(index)].width, width() - x)
                                           : panels_[static_cast<size_t>(index)].width;
     return QRect(x, 0, w, height());
+}
+
+int TKELTStatusBar::PanelAt(int x) const
+{
+    for (int i = 0; i < PanelCount; ++i)
+        if (PanelRect(i).contains(x, 0))
+            return i;
+    return -1;
+}
+
+bool TKELTStatusBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int panel = PanelAt(help->pos().x());
+        const QString hint = panel >= 0 && OnPanelHint ? OnPanelHint(panel) : QString();
+        if (hint.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), hint, this, PanelRect(panel));
+        }
+        return true;
+    }
+    return QStatusBar::event(event);
 }
 
 QSize TKELTStatusBar::sizeHint() const

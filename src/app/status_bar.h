@@ -28,10 +28,15 @@ public:
     std::function<void(QPainter& painter, int panel, const QRect& rect)> OnDrawPanel;
     std::function<void(int x)> OnMouseMove;
     std::function<void()> OnDblClick;
+    // The tool tip of a panel, asked for when the mouse rests on it; empty: none.
+    std::function<QString(int panel)> OnPanelHint;
+    // The panel at x, or -1.
+    int PanelAt(int x) const;
 
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

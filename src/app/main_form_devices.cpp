@@ -1,0 +1,150 @@
+// The main window and the printer's device: the printer panel's tool tip names
+// it, and a printer whose device goes away while its port is open is shown as
+// disconnected, its port closed, and offered for reopening once it is back.
+
+#include "app/main_form.h"
+
+#include <QTimer>
+
+#include "app/action_manager.h"
+#include "app/disconnect_bar.h"
+#include "app/status_bar.h"
+#include "control/dialogs/config_dlg.h"
+#include "control/dialogs/device_monitor.h"
+#include "control/dialogs/ports_page.h"
+#include "control/dialogs/qt_fp_dialogs.h"
+#include "control/mirra_host_control.h"
+#include "platform/device_names.h"
+#include "platform/serial_devices.h"
+#include "platform/user_store.h"
+
+namespace kelt {
+
+namespace {
+
+constexpr int kPrinterPanel = 2;
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+TDeviceMonitor& TMainForm::DeviceMonitor() const
+{
+    return static_cast<TQtFPDialogs*>(FPOrvex->Dialogs())->DeviceMonitor();
+}
+
+void TMainForm::CreateDevicePresence()
+{
+    DisconnectBar = new TDisconnectBar(this);
+    addToolBar(Qt::BottomToolBarArea, DisconnectBar);
+    // Reopening is asking for the status: the port opens and the printer shows it answers.
+    connect(DisconnectBar, &TDisconnectBar::ReopenClicked, this,
+            [this] { ActionManager1->Execute(QStringLiteral("actFPGetSts")); });
+
+    connect(&DeviceMonitor(), &TDeviceMonitor::DevicesChanged, this, [this] { CheckPrinterPresence(); });
+    // The port cannot be closed under a running command; it is once the action ends.
+    connect(ActionManager1, &TKELTActionManager::ActionFinished, this, [this] {
+        ClosePortIfGone();
+        ShowPrinterPresence();
+    });
+
+    auto opened = FPOrvex->OnOpen;
+    FPOrvex->OnOpen = [this, opened](TFPCustomControl& sender) {
+        if (opened)
+            opened(sender);
+        PrinterPortOpened();
+    };
+    // A failed exchange may be the first sign: a pseudo-terminal whose
+    // emulator ended leaves no trace in the device folders. Looked at once the
+    // component's handler has returned.
+    auto failed = FPOrvex->OnError;
+    FPOrvex->OnError = [this, failed](TFPCustomControl& sender) {
+        if (failed)
+            failed(sender);
+        QTimer::singleShot(0, this, [this] { DeviceMonitor().Refresh(); });
+    };
+    StatusBar1->OnPanelHint = [this](int panel) { return panel == kPrinterPanel ? PortDeviceHint() : QString(); };
+}
+
+QString TMainForm::DeviceLabel(const std::string& path) const
+{
+    QString label = Q(path);
+    if (const TSerialDeviceInfo* device = DeviceMonitor().Find(path)) {
+        label += QStringLiteral(" (");
+        if (device->path != path)
+            label += Q(device->path) + QStringLiteral(" - ");
+        label += TPortsPage::Describe(*device) + ')';
+    }
+    return label;
+}
+
+QString TMainForm::PortDeviceHint() const
+{
+    const int port = FPOrvex->CommPort();
+    TUserStore store(FPOrvex->StorePath());
+    store.Load();
+    const TPortDevice device = DeviceForPort(port, &store);
+    QString hint = QStringLiteral("Puerto %1: ").arg(TPortsPage::PortCaption(port));
+    if (device.path.empty())
+        return hint + QStringLiteral("ningún dispositivo");
+    hint += DeviceLabel(device.path);
+    if (device.source == TDeviceSource::Environment)
+        hint += QStringLiteral(" [%1]").arg(Q(PortEnvironmentName(port)));
+    if (!DevicePresent(DeviceMonitor().Devices(), device.path))
+        hint += QStringLiteral(" - ausente");
+    return hint;
+}
+
+void TMainForm::PrinterPortOpened()
+{
+    const std::string device = FPOrvex->Port().DevicePath();
+    presence_.PortOpened(device);
+    // A device outside the device folder (an emulator's link) is watched too.
+    DeviceMonitor().WatchPath(device);
+    presenceLabel_ = DeviceLabel(device);
+    ShowPrinterPresence();
+}
+
+void TMainForm::CheckPrinterPresence()
+{
+    if (presence_.Device().empty())
+        return;
+    if (presence_.Update(DevicePresent(DeviceMonitor().Devices(), presence_.Device())))
+        ShowPrinterPresence();
+    ClosePortIfGone();
+}
+
+void TMainForm::ShowPrinterPresence()
+{
+    switch (presence_.State()) {
+    case TPrinterPresence::TState::Quiet:
+        DisconnectBar->Clear();
+        return;
+    case TPrinterPresence::TState::Gone:
+        DisconnectBar->ShowGone(presenceLabel_);
+        StatusBar1->SetPanelText(0, QStringLiteral("Impresora desconectada: %1").arg(presenceLabel_));
+        break;
+    case TPrinterPresence::TState::Back:
+        DisconnectBar->ShowBack(presenceLabel_);
+        StatusBar1->SetPanelText(0, QStringLiteral("La impresora volvió a conectarse: %1").arg(presenceLabel_));
+        break;
+    }
+    RepaintStatusBar();
+}
+
+// The descriptor of a device that went away is of no more use, and while it
+// is held the kernel gives a replugged adapter another name.
+void TMainForm::ClosePortIfGone()
+{
+    if (presence_.State() == TPrinterPresence::TState::Quiet)
+        return;
+    if (ActionManager1->ActionBusy() || FPOrvex->State() != EFP_S_Idle)
+        return;
+    FPOrvex->Purge();
+    FPOrvex->ClosePort();
+}
+
+} // namespace kelt

@@ -1,0 +1,181 @@
+// The main window and the printer's device: a port pointed at an adapter
+// through the configuration dialog, the printer panel's tool tip naming it, an
+// emulator that ends while its port is open shown as disconnected, and a
+// restarted one offered for reopening.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/action_manager.h"
+#include "app/disconnect_bar.h"
+#include "app/status_bar.h"
+#include "control/dialogs/config_dlg.h"
+#include "control/dialogs/device_monitor.h"
+#include "control/dialogs/ports_page.h"
+#include "control/mirra_host_control.h"
+#include "fake_device_tree.h"
+#include "scoped_settings.h"
+#include "shell_fixture.h"
+#include "sim_harness.h"
+
+namespace kelt {
+namespace {
+
+using testing::FakeDeviceTree;
+using testing::TEnvScope;
+
+constexpr int kWaitMs = 10000;
+
+// A fresh registry holds the component's first settings: Com1 at 1200 bit/s.
+TSimOptions Emulator(const std::string& link = {})
+{
+    TSimOptions options;
+    options.baud = 1200;
+    options.linkPath = link;
+    return options;
+}
+
+class WorkbenchDevices : public test::ShellTest {
+protected:
+    void SetUp() override
+    {
+        sim = std::make_unique<TSimHarness>(Emulator(ThroughLink() ? LinkPath() : std::string()));
+        ASSERT_TRUE(sim->Start());
+        ShellTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        sim.reset();
+    }
+
+    // The emulator's own link, as scripts/run and a technician use it; else
+    // its pseudo-terminal itself.
+    virtual bool ThroughLink() const { return true; }
+    std::string LinkPath() const { return home.Path("printer").toStdString(); }
+    QString DevicePath() override
+    {
+        return QString::fromStdString(ThroughLink() ? LinkPath() : sim->SlavePath());
+    }
+
+    QAction* Act(const char* name) { return Form().ActionManager1->Action(QString::fromLatin1(name)); }
+    TDisconnectBar& Bar() { return *Form().DisconnectBar; }
+
+    std::unique_ptr<TSimHarness> sim;
+};
+
+TEST_F(WorkbenchDevices, AnEndedEmulatorIsDisconnectedAndARestartedOneIsOfferedForReopening)
+{
+    TMainForm& f = Form();
+    Act("actFPGetSts")->trigger();
+    ASSERT_EQ(sim->Sim().Record().CommandsHandled(), 1u);
+    EXPECT_FALSE(Bar().isVisible());
+    EXPECT_EQ(f.PrinterPresence().Device(), LinkPath());
+
+    // Ended while the port is open: its link goes, and its pseudo-terminal.
+    sim->Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Bar().isVisible(); }, kWaitMs));
+    const QString gone = QStringLiteral("Impresora desconectada: ") + QString::fromStdString(LinkPath());
+    EXPECT_EQ(Bar().Message()->text(), gone);
+    EXPECT_FALSE(Bar().ReopenButton()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.FPOrvex->State() == EFP_S_Close; }, kWaitMs))
+        << "the port of a device that went away is closed";
+    EXPECT_EQ(f.StatusBar1->PanelText(0), gone);
+
+    // Started again under the same name.
+    TSimHarness again(Emulator(LinkPath()));
+    ASSERT_TRUE(again.Start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Bar().ReopenButton()->isVisible(); }, kWaitMs));
+    EXPECT_EQ(Bar().Message()->text(),
+              QStringLiteral("La impresora volvió a conectarse: ") + QString::fromStdString(LinkPath()));
+
+    Bar().ReopenButton()->click();
+    EXPECT_EQ(again->Record().CommandsHandled(), 1u);
+    EXPECT_EQ(f.FPOrvex->State(), EFP_S_Idle);
+    EXPECT_FALSE(Bar().isVisible());
+    EXPECT_EQ(f.StatusBar1->PanelText(0), "Ultimo comando - Obtener estado");
+}
+
+class WorkbenchOnThePty : public WorkbenchDevices {
+protected:
+    bool ThroughLink() const override { return false; }
+};
+
+TEST_F(WorkbenchOnThePty, ACommandOnAVanishedDeviceShowsItDisconnected)
+{
+    TMainForm& f = Form();
+    Act("actFPGetSts")->trigger();
+    ASSERT_EQ(sim->Sim().Record().CommandsHandled(), 1u);
+    const std::string device = sim->SlavePath();
+
+    sim->Stop();
+    bool errorShown = false;
+    OnNextModal([&](QWidget&) { errorShown = true; });
+    Act("actFPGetSts")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return errorShown; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Bar().isVisible(); }, kWaitMs));
+    EXPECT_EQ(Bar().Message()->text(), QStringLiteral("Impresora desconectada: ") + QString::fromStdString(device));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.FPOrvex->State() == EFP_S_Close; }, kWaitMs));
+}
+
+const FakeDeviceTree::Usb kAdapter{"067b", "2303", "Prolific", "USB-Serial Controller", ""};
+constexpr const char* kLink = "usb-Prolific_USB-Serial_Controller-if00-port0";
+
+// The printer behind a USB adapter in a device tree of our own.
+class WorkbenchAdapter : public WorkbenchDevices {
+protected:
+    bool ThroughLink() const override { return false; }
+    // Com1 names nothing: the printer is reached through the adapter only.
+    QString DevicePath() override { return home.Path("no-printer"); }
+    void SetUp() override
+    {
+        WorkbenchDevices::SetUp();
+        tree.AddUart("ttyS0", 4);
+        tree.AddUsb("ttyUSB0", kAdapter, kLink, 2, sim->SlavePath());
+    }
+
+    FakeDeviceTree tree;
+    TEnvScope noCom3{"KELT_DEVICE_COM3", ""};
+};
+
+TEST_F(WorkbenchAdapter, ThePortsPageMapsComThreeAndTheNextCommandGoesThere)
+{
+    TMainForm& f = Form();
+    f.DeviceMonitor().SetRoots({tree.Dev(), tree.Sys()});
+    EXPECT_EQ(f.PortDeviceHint(), QStringLiteral("Puerto Com 1: %1 [KELT_DEVICE_COM1] - ausente").arg(DevicePath()));
+
+    bool chosen = false;
+    OnNextModal([&](QWidget& modal) {
+        auto* dialog = qobject_cast<TConfigDlg*>(&modal);
+        if (!dialog)
+            return;
+        dialog->PortList()->setCurrentIndex(Com3);
+        QComboBox* choice = dialog->PortsPage()->DeviceChoice(Com3);
+        const int index = choice->findData(QString::fromStdString(tree.ById(kLink)));
+        chosen = index >= 0;
+        choice->setCurrentIndex(index);
+        dialog->OkButton()->click();
+    });
+    Act("actFPConfig")->trigger();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(f.FPOrvex->CommPort(), Com3);
+    EXPECT_EQ(f.PortDeviceHint(), QStringLiteral("Puerto Com 3: %1 (%2 - Prolific USB-Serial Controller (067b:2303))")
+                                      .arg(QString::fromStdString(tree.ById(kLink)),
+                                           QString::fromStdString(tree.Node("ttyUSB0"))));
+
+    Act("actFPGetSts")->trigger();
+    EXPECT_EQ(sim->Sim().Record().CommandsHandled(), 1u);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), "Ultimo comando - Obtener estado");
+    EXPECT_EQ(f.FPOrvex->Port().DevicePath(), tree.ById(kLink));
+
+    // Pulled out: the hint says so.
+    Act("actFPClose")->trigger();
+    tree.Remove("ttyUSB0", kLink);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.PortDeviceHint().endsWith(" - ausente"); }, kWaitMs))
+        << f.PortDeviceHint().toStdString();
+}
+
+} // namespace
+} // namespace kelt
