@@ -11,6 +11,7 @@
 
 #include "app/message_pump.h"
 #include "link/link_timeouts.h"
+#include "platform/serial_devices.h"
 #include "procedures/printer_steps.h"
 
 namespace kelt {
@@ -122,13 +123,20 @@ void TAutoconfigForm::FormActivate()
 void TAutoconfigForm::AutoDetect()
 {
     Cancelled = false;
+    FoundDevice.clear();
     btnOK->setEnabled(false);
     if (!steps_)
         return;
     search_ = std::make_unique<TAutodetectSearch>(*steps_, Candidates);
     search_->OnPair = [this](const TPortSpeed& pair) { ShowPair(pair); };
     search_->OnAction = [this](TAutodetectAction action) {
-        lblActionNow->setText(QString::fromUtf8(AutodetectActionText(action)));
+        QString text = QString::fromUtf8(AutodetectActionText(action));
+        // Found on a device no port reached: say which, and the port it gets.
+        const TPortSpeed& pair = search_->Current();
+        if (action == TAutodetectAction::Detected && !pair.device.empty())
+            text += QStringLiteral(" en %1; se le asigna %2")
+                        .arg(QString::fromStdString(pair.device), QString::fromUtf8(PortLabel(pair.port)));
+        lblActionNow->setText(text);
     };
     dots_.start();
     search_->Start();
@@ -139,7 +147,13 @@ void TAutoconfigForm::ShowPair(const TPortSpeed& pair)
 {
     FoundPort = pair.port;
     FoundBaudRate = pair.baud;
-    lblComPort->setText(QString::fromUtf8(PortLabel(pair.port)));
+    QString port = QString::fromUtf8(PortLabel(pair.port));
+    // A device tried on a port that does not reach it yet.
+    if (!pair.device.empty()) {
+        const std::string device = ResolveDevicePath(pair.device);
+        port += QStringLiteral(" (%1)").arg(QString::fromStdString(device.empty() ? pair.device : device));
+    }
+    lblComPort->setText(port);
     lblBaudRate->setText(QString::fromUtf8(BaudLabel(pair.baud)));
 }
 
@@ -159,6 +173,7 @@ void TAutoconfigForm::Follow()
     dots_.stop();
     FoundPort = search_->Current().port;
     FoundBaudRate = search_->Current().baud;
+    FoundDevice = search_->Found() ? search_->Current().device : std::string();
     btnOK->setEnabled(search_->Found());
     if (closeWith_) {
         const int result = *closeWith_;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QDialog>
@@ -36,6 +37,9 @@ public:
     // The pair tried last; after a success the pair that found the printer.
     TCommPort FoundPort = Com1;
     TBaudRate FoundBaudRate = br9600;
+    // After a success on a device no port reached: that device, which
+    // FoundPort is to be pointed at; empty otherwise.
+    std::string FoundDevice;
     // Set when either button was pressed.
     bool Cancelled = false;
     // The pairs tried after the current one, in order.

@@ -764,7 +764,9 @@ void TMainForm::actFPAutoconfigExecute()
     const TCommPort port = FPOrvex->CommPort();
     const TBaudRate baud = FPOrvex->BaudRate();
     TAutoconfigForm* dialog = AutoconfigDialog();
-    if (dialog->Execute(*steps_, *pump_) == QDialog::Accepted) {
+    dialog->Candidates = SearchCandidates();
+    if (dialog->Execute(*steps_, *pump_) == QDialog::Accepted &&
+        MapFoundDevice(dialog->FoundPort, dialog->FoundDevice)) {
         FPOrvex->SetCommPort(dialog->FoundPort);
         FPOrvex->SetBaudRate(dialog->FoundBaudRate);
         OpenFPPort();

@@ -14,6 +14,7 @@
 #include "app/page_control.h"
 #include "app/printer_presence.h"
 #include "link/link_types.h"
+#include "procedures/autodetect_search.h"
 
 class QAction;
 class QLineEdit;
@@ -167,6 +168,8 @@ private:
     void ShowPrinterPresence();
     void ClosePortIfGone();
     QString DeviceLabel(const std::string& path) const;
+    std::vector<TPortSpeed> SearchCandidates() const;
+    bool MapFoundDevice(TCommPort port, const std::string& device);
 
     bool closePending_ = false;
     bool centred_ = false;

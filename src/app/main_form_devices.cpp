@@ -17,6 +17,8 @@
 #include "platform/device_names.h"
 #include "platform/serial_devices.h"
 #include "platform/user_store.h"
+#include "procedures/autodetect_devices.h"
+#include "procedures/autodetect_search.h"
 
 namespace kelt {
 
@@ -145,6 +147,33 @@ void TMainForm::ClosePortIfGone()
         return;
     FPOrvex->Purge();
     FPOrvex->ClosePort();
+}
+
+// The pairs of the ports whose device is there, then the devices present that
+// no port reaches, on the first free port.
+std::vector<TPortSpeed> TMainForm::SearchCandidates() const
+{
+    TUserStore store(FPOrvex->StorePath());
+    store.Load();
+    DeviceMonitor().Refresh();
+    return AutodetectCandidatesOver(DeviceMonitor().Devices(), StoredDeviceMap(store));
+}
+
+// The printer was found on a device no port reached: the port it was tried on
+// keeps pointing at it, so the rest of the workbench goes on speaking of
+// ports. False (and said) when that cannot be kept.
+bool TMainForm::MapFoundDevice(TCommPort port, const std::string& device)
+{
+    if (device.empty())
+        return true;
+    const QString portName = QString::fromUtf8(PortLabel(port));
+    TUserStore store(FPOrvex->StorePath());
+    if (!store.Load() || !SetStoredDeviceForPort(store, port, device) || !store.Save()) {
+        ShowError(QStringLiteral("No se pudo guardar en %1 que %2 es %3.").arg(Q(store.Path()), portName, Q(device)));
+        return false;
+    }
+    StatusBar1->SetPanelText(0, QStringLiteral("%1 asignado a %2").arg(portName, DeviceLabel(device)));
+    return true;
 }
 
 } // namespace kelt

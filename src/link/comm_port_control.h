@@ -52,6 +52,7 @@ public:
 
     // Where a port's device lives; by default the platform's mapping.
     void SetDeviceResolver(DeviceResolver resolver) { resolveDevice_ = std::move(resolver); }
+    const DeviceResolver& Resolver() const { return resolveDevice_; }
     // The device the last Open tried, as the mapping named it.
     std::string DevicePath() const;
 

@@ -21,6 +21,22 @@ private:
     bool& flag_;
 };
 
+// Opens every port on one device while it lasts.
+class TResolverScope {
+public:
+    TResolverScope(TCommPortControl& port, std::string device) : port_(port), own_(port.Resolver())
+    {
+        port_.SetDeviceResolver([device = std::move(device)](TCommPort) { return device; });
+    }
+    ~TResolverScope() { port_.SetDeviceResolver(std::move(own_)); }
+    TResolverScope(const TResolverScope&) = delete;
+    TResolverScope& operator=(const TResolverScope&) = delete;
+
+private:
+    TCommPortControl& port_;
+    TCommPortControl::DeviceResolver own_;
+};
+
 } // namespace
 
 std::vector<TPortSpeed> AutodetectCandidates()
@@ -221,7 +237,7 @@ void TAutodetectSearch::OpenAttempt()
     fp_.SetLinkPair(current_.port, current_.baud, false);
     SetAction(TAutodetectAction::OpeningPort);
     // A device that does not exist fails here at once.
-    if (!fp_.OpenPort()) {
+    if (!OpenCurrent()) {
         SetAction(TAutodetectAction::OpenFailed);
         NextAttempt();
         return;
@@ -234,6 +250,15 @@ void TAutodetectSearch::OpenAttempt()
     }
     SetAction(TAutodetectAction::WaitingAnswer);
     state_ = TState::WaitingAnswer;
+}
+
+bool TAutodetectSearch::OpenCurrent()
+{
+    if (current_.device.empty())
+        return fp_.OpenPort();
+    // Only this open reaches the device; the port's own mapping is back at once.
+    TResolverScope trial(fp_.Port(), current_.device);
+    return fp_.OpenPort();
 }
 
 void TAutodetectSearch::End()

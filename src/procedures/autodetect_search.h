@@ -32,6 +32,9 @@ class TFPMirraHostControl;
 struct TPortSpeed {
     TCommPort port = Com1;
     TBaudRate baud = br9600;
+    // A device no port reaches yet, tried on this port in place of the port's
+    // own; empty: the port's own device.
+    std::string device{};
     friend bool operator==(const TPortSpeed&, const TPortSpeed&) = default;
 };
 
@@ -106,6 +109,7 @@ private:
     void Drive();
     void StartAttempt(const TPortSpeed& pair);
     void OpenAttempt();
+    bool OpenCurrent();
     void NextAttempt();
     void CloseThen(TState closing);
     void End();

@@ -4,17 +4,23 @@
 // restarted one offered for reopening.
 
 #include <QComboBox>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
+
 #include "app/action_manager.h"
+#include "app/autoconfig_form.h"
 #include "app/disconnect_bar.h"
 #include "app/status_bar.h"
 #include "control/dialogs/config_dlg.h"
 #include "control/dialogs/device_monitor.h"
 #include "control/dialogs/ports_page.h"
 #include "control/mirra_host_control.h"
+#include "platform/device_names.h"
+#include "platform/user_store.h"
 #include "fake_device_tree.h"
 #include "scoped_settings.h"
 #include "shell_fixture.h"
@@ -29,10 +35,10 @@ using testing::TEnvScope;
 constexpr int kWaitMs = 10000;
 
 // A fresh registry holds the component's first settings: Com1 at 1200 bit/s.
-TSimOptions Emulator(const std::string& link = {})
+TSimOptions Emulator(const std::string& link = {}, int baud = 1200)
 {
     TSimOptions options;
-    options.baud = 1200;
+    options.baud = baud;
     options.linkPath = link;
     return options;
 }
@@ -41,7 +47,7 @@ class WorkbenchDevices : public test::ShellTest {
 protected:
     void SetUp() override
     {
-        sim = std::make_unique<TSimHarness>(Emulator(ThroughLink() ? LinkPath() : std::string()));
+        sim = std::make_unique<TSimHarness>(Emulator(ThroughLink() ? LinkPath() : std::string(), SimBaud()));
         ASSERT_TRUE(sim->Start());
         ShellTest::SetUp();
     }
@@ -54,6 +60,7 @@ protected:
     // The emulator's own link, as scripts/run and a technician use it; else
     // its pseudo-terminal itself.
     virtual bool ThroughLink() const { return true; }
+    virtual int SimBaud() const { return 1200; }
     std::string LinkPath() const { return home.Path("printer").toStdString(); }
     QString DevicePath() override
     {
@@ -137,7 +144,13 @@ protected:
     }
 
     FakeDeviceTree tree;
-    TEnvScope noCom3{"KELT_DEVICE_COM3", ""};
+    // No port but COM1 is set by the environment.
+    std::vector<std::unique_ptr<TEnvScope>> noOverrides = [] {
+        std::vector<std::unique_ptr<TEnvScope>> scopes;
+        for (int port = Com2; port < kPortCount; ++port)
+            scopes.push_back(std::make_unique<TEnvScope>(PortEnvironmentName(port).c_str(), ""));
+        return scopes;
+    }();
 };
 
 TEST_F(WorkbenchAdapter, ThePortsPageMapsComThreeAndTheNextCommandGoesThere)
@@ -175,6 +188,54 @@ TEST_F(WorkbenchAdapter, ThePortsPageMapsComThreeAndTheNextCommandGoesThere)
     tree.Remove("ttyUSB0", kLink);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.PortDeviceHint().endsWith(" - ausente"); }, kWaitMs))
         << f.PortDeviceHint().toStdString();
+}
+
+// The emulator behind the adapter at a speed the search tries, and no port
+// reaching it: only the search over the devices present finds it.
+class WorkbenchAutodetect : public WorkbenchAdapter {
+protected:
+    int SimBaud() const override { return 19200; }
+    testing::TTimeoutScope shortSilence{300};
+};
+
+TEST_F(WorkbenchAutodetect, FindsTheEmulatorOnADeviceNoPortReachesAndPointsAFreePortAtIt)
+{
+    TMainForm& f = Form();
+    f.DeviceMonitor().SetRoots({tree.Dev(), tree.Sys()});
+    QString portShown, actionShown;
+    bool pressed = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TAutoconfigForm*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!dialog->btnOK->isEnabled() && dialog->Searching())
+            return;
+        portShown = dialog->lblComPort->text();
+        actionShown = dialog->lblActionNow->text();
+        pressed = dialog->btnOK->isEnabled();
+        (pressed ? dialog->btnOK : dialog->btnCancel)->click();
+        watcher.stop();
+    });
+    watcher.start(10);
+    Act("actFPAutoconfig")->trigger();
+
+    ASSERT_TRUE(pressed) << actionShown.toStdString();
+    // COM1 is the environment's; COM2's own device is not in this tree: COM2 is free.
+    const QString adapter = QString::fromStdString(tree.ById(kLink));
+    EXPECT_EQ(portShown, QStringLiteral("COM 2 (%1)").arg(QString::fromStdString(std::filesystem::canonical(sim->SlavePath()).string())));
+    EXPECT_EQ(actionShown, QStringLiteral("IF detectada en %1; se le asigna COM 2").arg(adapter));
+    EXPECT_EQ(f.FPOrvex->CommPort(), Com2);
+    EXPECT_EQ(f.FPOrvex->BaudRate(), br19200);
+    EXPECT_EQ(f.FPOrvex->State(), EFP_S_Idle);
+    EXPECT_TRUE(f.StatusBar1->PanelText(0).startsWith(QStringLiteral("COM 2 asignado a ") + adapter))
+        << f.StatusBar1->PanelText(0).toStdString();
+    TUserStore store(f.FPOrvex->StorePath());
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(StoredDeviceForPort(store, Com2), tree.ById(kLink));
+
+    Act("actFPGetSts")->trigger();
+    EXPECT_EQ(sim->Sim().Record().CommandsHandled(), 2u);
 }
 
 } // namespace
