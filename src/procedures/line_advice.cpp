@@ -63,8 +63,8 @@ std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud)
         if (path.empty() || ::access(path.c_str(), F_OK) != 0)
             causes = {"el dispositivo no existe: el adaptador USB no está enchufado o el puerto elegido no es el "
                       "de la impresora (Herramientas > Configurar IF)",
-                      "un adaptador USB-serie puede asignarse a un puerto en ~/.config/kelt/registry.ini, "
-                      "sección [Devices] (por ejemplo Com1=/dev/ttyUSB0)"};
+                      "un adaptador USB-serie se asigna a un puerto en Herramientas > Configurar IF, "
+                      "página Puertos"};
         else
             causes = {"el dispositivo existe pero no hay un puerto serie detrás de él",
                       kWrongPort};

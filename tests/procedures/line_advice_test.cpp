@@ -50,7 +50,7 @@ TEST_P(LineAdvice, NamesTheDeviceAndTheLikelyCauses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, LineAdvice, ::testing::Values(
-    AdviceCase{"MissingDevice", EFP_E_InvalidCom, Device::Missing, {"no existe", "[Devices]"}},
+    AdviceCase{"MissingDevice", EFP_E_InvalidCom, Device::Missing, {"no existe", "página Puertos"}},
     AdviceCase{"NoPortBehindTheDevice", EFP_E_InvalidCom, Device::PlainFile, {"no hay un puerto serie"}},
     AdviceCase{"PortHeldByAnother", EFP_E_ComInUse, Device::PlainFile, {"otro programa"}},
     AdviceCase{"Silence", EFP_E_ReadTimeOut, Device::PlainFile,
