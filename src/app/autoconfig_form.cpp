@@ -27,6 +27,14 @@ QLabel* BoldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// A device tried on a port by the node it is today ("/dev/ttyUSB0"), shorter
+// than its stable name.
+QString DeviceShown(const TPortSpeed& pair)
+{
+    const std::string node = ResolveDevicePath(pair.device);
+    return QString::fromStdString(node.empty() ? pair.device : node);
+}
+
 } // namespace
 
 TAutoconfigForm::TAutoconfigForm(QWidget* parent) : QDialog(parent)
@@ -134,8 +142,7 @@ void TAutoconfigForm::AutoDetect()
         // Found on a device no port reached: say which, and the port it gets.
         const TPortSpeed& pair = search_->Current();
         if (action == TAutodetectAction::Detected && !pair.device.empty())
-            text += QStringLiteral(" en %1; se le asigna %2")
-                        .arg(QString::fromStdString(pair.device), QString::fromUtf8(PortLabel(pair.port)));
+            text += QStringLiteral(" en %1; se le asigna %2").arg(DeviceShown(pair), QString::fromUtf8(PortLabel(pair.port)));
         lblActionNow->setText(text);
     };
     dots_.start();
@@ -149,10 +156,8 @@ void TAutoconfigForm::ShowPair(const TPortSpeed& pair)
     FoundBaudRate = pair.baud;
     QString port = QString::fromUtf8(PortLabel(pair.port));
     // A device tried on a port that does not reach it yet.
-    if (!pair.device.empty()) {
-        const std::string device = ResolveDevicePath(pair.device);
-        port += QStringLiteral(" (%1)").arg(QString::fromStdString(device.empty() ? pair.device : device));
-    }
+    if (!pair.device.empty())
+        port += QStringLiteral(" (%1)").arg(DeviceShown(pair));
     lblComPort->setText(port);
     lblBaudRate->setText(QString::fromUtf8(BaudLabel(pair.baud)));
 }

@@ -7,10 +7,38 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace kelt {
 
+// One line that never widens the window: a long device name is shortened in
+// the middle, and the whole text is the tool tip.
+class TDisconnectBar::TElidedLabel : public QLabel {
+public:
+    TElidedLabel() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+
+    void SetFullText(const QString& text)
+    {
+        full_ = text;
+        setToolTip(text);
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, std::max(0, contentsRect().width()))); }
+
+    QString full_;
+};
+
 TDisconnectBar::TDisconnectBar(QWidget* parent)
-    : QToolBar(parent), icon_(new QLabel), message_(new QLabel), reopen_(new QPushButton)
+    : QToolBar(parent), icon_(new QLabel), message_(new TElidedLabel), reopen_(new QPushButton)
 {
     setObjectName(QStringLiteral("DisconnectBar"));
     setMovable(false);
@@ -18,7 +46,6 @@ TDisconnectBar::TDisconnectBar(QWidget* parent)
     // Not one of the window's tool bars the technician switches on and off.
     toggleViewAction()->setVisible(false);
     message_->setObjectName(QStringLiteral("lblDisconnected"));
-    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     reopen_->setObjectName(QStringLiteral("btnReopenPort"));
     reopen_->setText(QStringLiteral("&Reabrir puerto"));
 
@@ -42,7 +69,7 @@ void TDisconnectBar::Paint(const QString& colour)
 void TDisconnectBar::ShowGone(const QString& device)
 {
     icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-    message_->setText(QStringLiteral("Impresora desconectada: %1").arg(device));
+    message_->SetFullText(QStringLiteral("Impresora desconectada: %1").arg(device));
     reopen_->hide();
     Paint(QStringLiteral("#f6d2cc"));
     show();
@@ -51,10 +78,16 @@ void TDisconnectBar::ShowGone(const QString& device)
 void TDisconnectBar::ShowBack(const QString& device)
 {
     icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
-    message_->setText(QStringLiteral("La impresora volvió a conectarse: %1").arg(device));
+    message_->SetFullText(
+        QStringLiteral("La impresora volvió a conectarse: %1").arg(device));
     reopen_->show();
     Paint(QStringLiteral("#d8ecd0"));
     show();
+}
+
+QString TDisconnectBar::MessageText() const
+{
+    return message_->toolTip();
 }
 
 void TDisconnectBar::Clear()

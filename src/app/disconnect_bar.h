@@ -19,17 +19,19 @@ public:
     void ShowBack(const QString& device);
     void Clear();
 
-    QLabel* Message() const { return message_; }
+    // The whole message; on screen a long one is shortened in the middle.
+    QString MessageText() const;
     QPushButton* ReopenButton() const { return reopen_; }
 
 signals:
     void ReopenClicked();
 
 private:
+    class TElidedLabel;
     void Paint(const QString& colour);
 
     QLabel* icon_;
-    QLabel* message_;
+    TElidedLabel* message_;
     QPushButton* reopen_;
 };
 

@@ -71,16 +71,12 @@ void TMainForm::CreateDevicePresence()
     StatusBar1->OnPanelHint = [this](int panel) { return panel == kPrinterPanel ? PortDeviceHint() : QString(); };
 }
 
+// A present device by its node and what it is; anything else by its path.
 QString TMainForm::DeviceLabel(const std::string& path) const
 {
-    QString label = Q(path);
-    if (const TSerialDeviceInfo* device = DeviceMonitor().Find(path)) {
-        label += QStringLiteral(" (");
-        if (device->path != path)
-            label += Q(device->path) + QStringLiteral(" - ");
-        label += TPortsPage::Describe(*device) + ')';
-    }
-    return label;
+    if (const TSerialDeviceInfo* device = DeviceMonitor().Find(path))
+        return Q(device->path) + QStringLiteral(" - ") + TPortsPage::Describe(*device);
+    return Q(path);
 }
 
 QString TMainForm::PortDeviceHint() const
@@ -92,10 +88,12 @@ QString TMainForm::PortDeviceHint() const
     QString hint = QStringLiteral("Puerto %1: ").arg(TPortsPage::PortCaption(port));
     if (device.path.empty())
         return hint + QStringLiteral("ningún dispositivo");
-    hint += DeviceLabel(device.path);
+    hint += Q(device.path);
     if (device.source == TDeviceSource::Environment)
         hint += QStringLiteral(" [%1]").arg(Q(PortEnvironmentName(port)));
-    if (!DevicePresent(DeviceMonitor().Devices(), device.path))
+    if (DeviceMonitor().Find(device.path))
+        hint += '\n' + DeviceLabel(device.path);
+    else if (!DevicePresent(DeviceMonitor().Devices(), device.path))
         hint += QStringLiteral(" - ausente");
     return hint;
 }

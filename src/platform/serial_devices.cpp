@@ -122,6 +122,9 @@ std::vector<TSerialDeviceInfo> ListSerialDevices(const TDeviceRoots& roots)
         if (!KindOfName(info.name, info.kind))
             continue;
         info.path = it->path().string();
+        // A node that leads nowhere is no device to open.
+        if (Canonical(info.path).empty())
+            continue;
         const fs::path classEntry = classRoot / info.name;
         if (info.kind == TSerialDeviceKind::Uart) {
             info.uartType = UartType(classEntry);

@@ -85,7 +85,7 @@ TEST_F(WorkbenchDevices, AnEndedEmulatorIsDisconnectedAndARestartedOneIsOfferedF
     sim->Stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Bar().isVisible(); }, kWaitMs));
     const QString gone = QStringLiteral("Impresora desconectada: ") + QString::fromStdString(LinkPath());
-    EXPECT_EQ(Bar().Message()->text(), gone);
+    EXPECT_EQ(Bar().MessageText(), gone);
     EXPECT_FALSE(Bar().ReopenButton()->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.FPOrvex->State() == EFP_S_Close; }, kWaitMs))
         << "the port of a device that went away is closed";
@@ -95,7 +95,7 @@ TEST_F(WorkbenchDevices, AnEndedEmulatorIsDisconnectedAndARestartedOneIsOfferedF
     TSimHarness again(Emulator(LinkPath()));
     ASSERT_TRUE(again.Start());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Bar().ReopenButton()->isVisible(); }, kWaitMs));
-    EXPECT_EQ(Bar().Message()->text(),
+    EXPECT_EQ(Bar().MessageText(),
               QStringLiteral("La impresora volvió a conectarse: ") + QString::fromStdString(LinkPath()));
 
     Bar().ReopenButton()->click();
@@ -123,7 +123,7 @@ TEST_F(WorkbenchOnThePty, ACommandOnAVanishedDeviceShowsItDisconnected)
     Act("actFPGetSts")->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return errorShown; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Bar().isVisible(); }, kWaitMs));
-    EXPECT_EQ(Bar().Message()->text(), QStringLiteral("Impresora desconectada: ") + QString::fromStdString(device));
+    EXPECT_EQ(Bar().MessageText(), QStringLiteral("Impresora desconectada: ") + QString::fromStdString(device));
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.FPOrvex->State() == EFP_S_Close; }, kWaitMs));
 }
 
@@ -174,7 +174,7 @@ TEST_F(WorkbenchAdapter, ThePortsPageMapsComThreeAndTheNextCommandGoesThere)
     Act("actFPConfig")->trigger();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(f.FPOrvex->CommPort(), Com3);
-    EXPECT_EQ(f.PortDeviceHint(), QStringLiteral("Puerto Com 3: %1 (%2 - Prolific USB-Serial Controller (067b:2303))")
+    EXPECT_EQ(f.PortDeviceHint(), QStringLiteral("Puerto Com 3: %1\n%2 - Prolific USB-Serial Controller (067b:2303)")
                                       .arg(QString::fromStdString(tree.ById(kLink)),
                                            QString::fromStdString(tree.Node("ttyUSB0"))));
 
@@ -222,14 +222,14 @@ TEST_F(WorkbenchAutodetect, FindsTheEmulatorOnADeviceNoPortReachesAndPointsAFree
 
     ASSERT_TRUE(pressed) << actionShown.toStdString();
     // COM1 is the environment's; COM2's own device is not in this tree: COM2 is free.
-    const QString adapter = QString::fromStdString(tree.ById(kLink));
-    EXPECT_EQ(portShown, QStringLiteral("COM 2 (%1)").arg(QString::fromStdString(std::filesystem::canonical(sim->SlavePath()).string())));
-    EXPECT_EQ(actionShown, QStringLiteral("IF detectada en %1; se le asigna COM 2").arg(adapter));
+    const QString pty = QString::fromStdString(std::filesystem::canonical(sim->SlavePath()).string());
+    EXPECT_EQ(portShown, QStringLiteral("COM 2 (%1)").arg(pty));
+    EXPECT_EQ(actionShown, QStringLiteral("IF detectada en %1; se le asigna COM 2").arg(pty));
     EXPECT_EQ(f.FPOrvex->CommPort(), Com2);
     EXPECT_EQ(f.FPOrvex->BaudRate(), br19200);
     EXPECT_EQ(f.FPOrvex->State(), EFP_S_Idle);
-    EXPECT_TRUE(f.StatusBar1->PanelText(0).startsWith(QStringLiteral("COM 2 asignado a ") + adapter))
-        << f.StatusBar1->PanelText(0).toStdString();
+    EXPECT_EQ(f.StatusBar1->PanelText(0), QStringLiteral("COM 2 asignado a %1 - Prolific USB-Serial Controller (067b:2303)")
+                                              .arg(QString::fromStdString(tree.Node("ttyUSB0"))));
     TUserStore store(f.FPOrvex->StorePath());
     ASSERT_TRUE(store.Load());
     EXPECT_EQ(StoredDeviceForPort(store, Com2), tree.ById(kLink));

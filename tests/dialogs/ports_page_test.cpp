@@ -88,8 +88,8 @@ TEST_F(PortsPage, OneChoiceMapsComThreeAndTheNextCommandGoesThere)
         com3After = page.PortState(Com3);
         QTreeWidgetItem* adapter = page.DeviceList()->findItems("ttyUSB0", Qt::MatchEndsWith).value(0);
         if (adapter) {
-            describedAs = adapter->text(1);
-            mappedPorts = adapter->text(3);
+            mappedPorts = adapter->text(1);
+            describedAs = adapter->text(2);
         }
         dialog.OkButton()->click();
     }, &shown));

@@ -56,6 +56,8 @@ protected:
         tree.AddUsb("ttyUSB0", kFtdi, kFtdiLink, 2);
         tree.AddUsb("ttyACM0", kPrinterAcm, "", 3);
         tree.AddUsb("ttyUSB10", {"067b", "2303", "", "", ""}, "", 4);
+        // A node that leads nowhere (an emulator's pty that has gone).
+        tree.AddUsb("ttyUSB3", kFtdi, "", 5, "/nonexistent/pts/99");
         for (const char* name : {"tty0", "ttyS", "ttyS1a", "ttyUSB", "console", "ttyprintk"})
             tree.MakeNode(name);
     }

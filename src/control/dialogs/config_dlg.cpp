@@ -67,6 +67,8 @@ TConfigDlg::TConfigDlg(TDeviceMonitor& devices, QWidget* parent)
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The page of ports makes the dialog wide; the three lists keep their own width.
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(portLabel_, port_);
     form->addRow(baudLabel_, baud_);
     form->addRow(protocolLabel_, protocol_);

@@ -19,10 +19,11 @@ namespace kelt {
 namespace {
 
 enum PortColumn { colPort, colDevice, colState, PortColumns };
-enum DeviceColumn { colName, colDescription, colStableName, colMappedPorts, DeviceColumns };
+enum DeviceColumn { colName, colMappedPorts, colDescription, colStableName, DeviceColumns };
 
 constexpr int kVisiblePortRows = 8;
 constexpr int kVisibleDeviceRows = 4;
+constexpr int kPageWidthInCharacters = 100;
 
 QString Q(const std::string& text)
 {
@@ -83,6 +84,9 @@ TPortsPage::TPortsPage(TDeviceMonitor& devices, QWidget* parent)
     const int rowHeight = ports_->rowHeight(0);
     ports_->setMinimumHeight(ports_->horizontalHeader()->sizeHint().height() + kVisiblePortRows * rowHeight + 4);
 
+    // Wide enough for a device's name and description beside each port.
+    setMinimumWidth(fontMetrics().averageCharWidth() * kPageWidthInCharacters);
+
     devices_->setColumnCount(DeviceColumns);
     devices_->setRootIsDecorated(false);
     devices_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -120,7 +124,7 @@ void TPortsPage::Retranslate()
     portsLabel_->setText(TrQ("Ports and their devices :"));
     devicesLabel_->setText(TrQ("Serial devices present :"));
     ports_->setHorizontalHeaderLabels({TrQ("Port"), TrQ("Device"), TrQ("State")});
-    devices_->setHeaderLabels({TrQ("Device"), TrQ("Description"), TrQ("Stable name"), TrQ("Port")});
+    devices_->setHeaderLabels({TrQ("Device"), TrQ("Port"), TrQ("Description"), TrQ("Stable name")});
     Refill();
 }
 
