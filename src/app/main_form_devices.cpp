@@ -59,6 +59,15 @@ void TMainForm::CreateDevicePresence()
             opened(sender);
         PrinterPortOpened();
     };
+    // A port closed on purpose (not for a device that went away) leaves
+    // nothing to follow.
+    auto closed = FPOrvex->OnClose;
+    FPOrvex->OnClose = [this, closed](TFPCustomControl& sender) {
+        if (closed)
+            closed(sender);
+        if (presence_.State() == TPrinterPresence::TState::Quiet)
+            presence_.Forget();
+    };
     // A failed exchange may be the first sign: a pseudo-terminal whose
     // emulator ended leaves no trace in the device folders. Looked at once the
     // component's handler has returned.

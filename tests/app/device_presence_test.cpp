@@ -20,6 +20,7 @@
 #include "control/dialogs/ports_page.h"
 #include "control/mirra_host_control.h"
 #include "platform/device_names.h"
+#include "platform/serial_devices.h"
 #include "platform/user_store.h"
 #include "fake_device_tree.h"
 #include "scoped_settings.h"
@@ -103,6 +104,27 @@ TEST_F(WorkbenchDevices, AnEndedEmulatorIsDisconnectedAndARestartedOneIsOfferedF
     EXPECT_EQ(f.FPOrvex->State(), EFP_S_Idle);
     EXPECT_FALSE(Bar().isVisible());
     EXPECT_EQ(f.StatusBar1->PanelText(0), "Ultimo comando - Obtener estado");
+}
+
+TEST_F(WorkbenchDevices, APortClosedOnPurposeIsNoDisconnection)
+{
+    TMainForm& f = Form();
+    Act("actFPGetSts")->trigger();
+    ASSERT_EQ(sim->Sim().Record().CommandsHandled(), 1u);
+    Act("actFPClose")->trigger();
+    ASSERT_EQ(f.FPOrvex->State(), EFP_S_Close);
+
+    // Connected after the main window: when this hears the link go, so has the window.
+    bool heard = false;
+    QObject::connect(&f.DeviceMonitor(), &TDeviceMonitor::DevicesChanged, &f,
+                     [&](const std::vector<TDeviceEvent>& events) {
+                         for (const TDeviceEvent& event : events)
+                             heard = heard || (event.change == TDeviceChange::Removed && event.path == LinkPath());
+                     });
+    sim->Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard; }, kWaitMs));
+    EXPECT_FALSE(Bar().isVisible());
+    EXPECT_EQ(f.PrinterPresence().State(), TPrinterPresence::TState::Quiet);
 }
 
 class WorkbenchOnThePty : public WorkbenchDevices {
