@@ -23,7 +23,13 @@ TFPCustomControl::TFPCustomControl(std::string storePath)
       window_(std::make_shared<TMessageWindow>()),
       sentCommand_(std::make_shared<TSentCommandRecord>())
 {
-    window_->SetProcedure([this](uint32_t message) { WindowProc(message); });
+    window_->SetProcedure([this](const TWindowMessage& message) {
+        // A comm thread's message from a port session that has ended and been
+        // followed by another would act on the new one.
+        if (message.param != 0 && message.param != port_->Session())
+            return;
+        WindowProc(message.message);
+    });
     port_ = std::make_unique<TCommPortControl>(window_);
     // The store this control keeps its settings in also maps its ports, and
     // is read at every open: a mapping changed meanwhile applies at once.
@@ -134,8 +140,13 @@ bool TFPCustomControl::ClosePort()
 
 void TFPCustomControl::Purge()
 {
-    if (opThread_)
+    if (opThread_) {
         opThread_->AbortOperation(false);
+        // The operation thread's current step ends before the port is purged:
+        // a command it was about to hand over either stays off the line or is
+        // with the port, which the purge then drops.
+        opThread_->WaitUntilIdle(LinkTimeouts().purgeWaitMs);
+    }
     port_->Purge();
     // The port has waited for the comm thread's cycle, so everything the
     // purged exchange posts is queued by now; handled later it would end the

@@ -15,6 +15,8 @@ void TAnswerParser::Reset()
     receivedSequence_ = 0;
     frameStart_ = frameEnd_ = 0;
     ackWritten_ = false;
+    life_ = false;
+    refused_ = 0;
 }
 
 void TAnswerParser::StartFrame(size_t position)
@@ -30,6 +32,9 @@ TAnswerParser::Result TAnswerParser::Parse(const uint8_t* buffer, size_t from, s
     const size_t end = from + count;
     for (size_t i = from; i < end; ++i) {
         const uint8_t byte = buffer[i];
+        // Between frames only the bytes the protocol gives a meaning to count.
+        if (!BetweenFrames() || byte == STX || byte == DC2 || (state_ == State::Idle && (byte == ACK || byte == NAK)))
+            life_ = true;
         switch (state_) {
         case State::Idle:
             if (byte == ACK) {
@@ -96,6 +101,8 @@ TAnswerParser::Result TAnswerParser::Parse(const uint8_t* buffer, size_t from, s
                 return Result::Finished;
             case Verdict::Refused:
                 return Result::Continue;
+            case Verdict::GaveUp:
+                return Result::GaveUp;
             case Verdict::Skipped:
                 break;
             }
@@ -108,10 +115,12 @@ TAnswerParser::Result TAnswerParser::Parse(const uint8_t* buffer, size_t from, s
 TAnswerParser::Verdict TAnswerParser::JudgeFrame(size_t position)
 {
     if (ParseChecksumDigits(checksumText_) != runningSum_) {
+        state_ = State::Acknowledged;
+        if (++refused_ >= refusalLimit_)
+            return Verdict::GaveUp;
         // The printer repeats a frame we NAKed, so the rest of this read is stale.
         if (listener_.WriteHandshake(NAK))
             listener_.Notify(WM_FP_NACK_SENT);
-        state_ = State::Acknowledged;
         return Verdict::Refused;
     }
     if (receivedSequence_ == kIntermediateSequence) {

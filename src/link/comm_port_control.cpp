@@ -99,7 +99,12 @@ TErrorType TCommPortControl::Open(TCommPort port, TBaudRate baudRate, TProtocolT
         return EFP_E_InvalidCom;
     }
 
-    auto thread = std::make_unique<TCommThread>(std::move(device), window_, threadBaud);
+    // Numbered from 1: messages without a session carry 0.
+    uint32_t session = session_ + 1;
+    if (session == 0)
+        session = 1;
+    auto thread = std::make_unique<TCommThread>(std::move(device), window_, threadBaud, session);
+    session_ = session;
     protocol_ = protocol;
     RandomizeSequence();
     state_ = EFP_S_Idle;

@@ -45,6 +45,9 @@ public:
     void ResumeAfterError();
 
     TComState State() const { return static_cast<TComState>(state_.load()); }
+    // The port session the comm thread's messages carry: a new one with each
+    // open. A message of another session speaks of a port closed since.
+    uint32_t Session() const { return session_.load(); }
     TProtocolType Protocol() const { return protocol_.load(); }
     bool IsUsb() const { return usb_; }
     uint8_t SequenceCounter() const { return sequence_.load(); }
@@ -76,6 +79,7 @@ private:
     std::atomic<TProtocolType> protocol_{protocol_Extended};
     std::atomic<uint8_t> sequence_{0};
     std::atomic<bool> closing_{false};
+    std::atomic<uint32_t> session_{0};
     bool usb_ = false;
 
     mutable std::mutex mutex_;  // guards the thread pointers and the frame text

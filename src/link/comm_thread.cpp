@@ -3,16 +3,34 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "frame_format.h"
 #include "link_messages.h"
 #include "link_timeouts.h"
+#include "test_points.h"
 
 namespace kelt {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Whole milliseconds left until deadline, rounded up; 0 once it has passed.
+int MsUntil(Clock::time_point deadline)
+{
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero())
+        return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+} // namespace
+
 TCommThread::TCommThread(std::unique_ptr<TSerialDevice> device, TWindowHandle window,
-                         TBaudRate baudRate)
-    : device_(std::move(device)), window_(std::move(window)), baudRate_(baudRate), parser_(*this)
+                         TBaudRate baudRate, uint32_t session)
+    : device_(std::move(device)), window_(std::move(window)), baudRate_(baudRate), session_(session),
+      parser_(*this)
 {
     ResetInternalState();
 }
@@ -118,7 +136,7 @@ void TCommThread::SetReadFrame(const std::string& frame)
 
 void TCommThread::NotifyStatus(uint32_t message)
 {
-    window_->Post(message);
+    window_->Post(message, session_);
     std::this_thread::yield();
 }
 
@@ -132,6 +150,7 @@ void TCommThread::Execute()
         RunCycle();
     }
     device_->Close();
+    ReachLinkPoint(TLinkPoint::CommBeforeThreadEnd);
     NotifyStatus(WM_FP_THREAD_END);
 }
 
@@ -198,19 +217,33 @@ void TCommThread::Notify(uint32_t message)
 
 bool TCommThread::WaitAnswer()
 {
-    const int readMs = LinkTimeouts().readMs;
+    const auto readTime = std::chrono::milliseconds(LinkTimeouts().readMs);
+    // Only what the protocol defines as the printer's life restarts the read
+    // time-out; a line that babbles stray bytes does not keep the command.
+    auto lifeDeadline = Clock::now() + readTime;
+    // Once an answer has been refused for its checksum, the good one must
+    // follow within the read time-out, beyond what the line needs for the
+    // bytes that came meanwhile.
+    std::optional<Clock::time_point> firstRefusal;
+    size_t bytesSinceRefusal = 0;
+    parser_.SetRefusalLimit(TAnswerParser::kDefaultRefusalLimit);
     for (;;) {
         if (receiveFill_ == receive_.size() && !MakeRoom())
             return false;
+        const int waitMs = MsUntil(lifeDeadline);
+        if (waitMs == 0)
+            return false;
         size_t count = 0;
         TReadResult result = device_->Read(receive_.data() + receiveFill_,
-                                           receive_.size() - receiveFill_, readMs, count);
+                                           receive_.size() - receiveFill_, waitMs, count);
         if (result != TReadResult::Data || count == 0)
             return false;
+        const auto now = Clock::now();
         const size_t from = receiveFill_;
         receiveFill_ += count;
 
-        if (parser_.Parse(receive_.data(), from, count) == TAnswerParser::Result::Finished) {
+        switch (parser_.Parse(receive_.data(), from, count)) {
+        case TAnswerParser::Result::Finished:
             {
                 std::lock_guard lock(lock_);
                 answerFields_ = parser_.Fields();
@@ -220,6 +253,20 @@ bool TCommThread::WaitAnswer()
             if (parser_.AckWritten())
                 NotifyStatus(WM_FP_ACK_SENT);
             return true;
+        case TAnswerParser::Result::GaveUp:
+            return false;
+        case TAnswerParser::Result::Continue:
+            break;
+        }
+        if (parser_.TakeLife())
+            lifeDeadline = now + readTime;
+        if (parser_.RefusedAnswers() > 0) {
+            if (!firstRefusal)
+                firstRefusal = now;
+            else
+                bytesSinceRefusal += count;
+            if (now - *firstRefusal > readTime + WireTime(bytesSinceRefusal))
+                return false;
         }
 
         // Between frames nothing received so far is needed any more. Inside a
@@ -228,6 +275,13 @@ bool TCommThread::WaitAnswer()
         if (parser_.BetweenFrames())
             receiveFill_ = 0;
     }
+}
+
+// Ten bits a byte on the line: start, eight data bits, stop.
+std::chrono::microseconds TCommThread::WireTime(size_t bytes) const
+{
+    const long long bitsPerSecond = BitsPerSecondFor(baudRate_);
+    return std::chrono::microseconds(static_cast<long long>(bytes) * 10'000'000LL / bitsPerSecond);
 }
 
 // The buffer is full in the middle of a frame: move the frame to the front.

@@ -4,6 +4,7 @@
 // the owner's window.
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -21,8 +22,11 @@ namespace kelt {
 
 class TCommThread : private TAnswerParser::Listener {
 public:
-    // Takes the open device; the thread closes it when it ends.
-    TCommThread(std::unique_ptr<TSerialDevice> device, TWindowHandle window, TBaudRate baudRate);
+    // Takes the open device; the thread closes it when it ends. Every message
+    // it posts carries session, so that the owner can tell a port session that
+    // has ended from the one that follows it.
+    TCommThread(std::unique_ptr<TSerialDevice> device, TWindowHandle window, TBaudRate baudRate,
+                uint32_t session);
     ~TCommThread();  // terminates and joins
     TCommThread(const TCommThread&) = delete;
     TCommThread& operator=(const TCommThread&) = delete;
@@ -56,6 +60,7 @@ private:
     bool WriteHandshake(uint8_t byte) override;
     void Notify(uint32_t message) override;
     bool MakeRoom();
+    std::chrono::microseconds WireTime(size_t bytes) const;
     void ResetInternalState();
     void SetWriteFrame(const std::string& frame);
     void SetReadFrame(const std::string& frame);
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<TSerialDevice> device_;
     TWindowHandle window_;
     TBaudRate baudRate_;
+    uint32_t session_;
     std::thread thread_;
     std::atomic<bool> terminated_{false};
 

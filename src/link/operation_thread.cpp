@@ -2,6 +2,7 @@
 
 #include "comm_port_control.h"
 #include "link_messages.h"
+#include "test_points.h"
 
 namespace kelt {
 
@@ -59,18 +60,25 @@ void TOperationThread::AbortOperation(bool keepWaiting)
 {
     {
         std::lock_guard lock(lock_);
-        if (!active_)
+        if (active_) {
+            active_ = false;
+            aborted_ = true;
+            startEvent_.Reset();
+            // Aborted before the thread took it: the thread still reports its
+            // end, or the window would wait for it for ever.
+            if (handedOver_) {
+                handedOver_ = false;
+                abortedUntaken_ = true;
+            }
+        } else if (keepWaiting || !running_) {
             return;
-        active_ = false;
-        aborted_ = true;
-        startEvent_.Reset();
-        if (!keepWaiting)
+        }
+        // Also an operation cancelled earlier to end after its command: the
+        // port may have refused that command, and then no answer will ever
+        // release the thread.
+        if (!keepWaiting) {
+            aborted_ = true;
             answerEvent_.Set();
-        // Aborted before the thread took it: the thread still reports its end,
-        // or the window would wait for it for ever.
-        if (handedOver_) {
-            handedOver_ = false;
-            abortedUntaken_ = true;
         }
     }
     activeChanged_.notify_all();
@@ -176,9 +184,9 @@ void TOperationThread::RunOperation()
     }
     // The window destroys the operation only after this loop has posted its end.
     while (operation && !aborted_ && operation->HasNextCommand()) {
-        SendNextCommand();
+        if (!SendNextCommand(*operation))
+            break;
         answerEvent_.Wait();
-        std::this_thread::yield();
         if (aborted_)
             break;
         uint16_t returnCode, fiscalStatus, printerStatus;
@@ -205,23 +213,30 @@ void TOperationThread::RunOperation()
     }
     activeChanged_.notify_all();
     NotifyStatus(aborted ? WM_FP_OPERATION_ABORTED : WM_FP_OPERATION_END);
+    ReachLinkPoint(TLinkPoint::OperationEnded);
 }
 
-void TOperationThread::SendNextCommand()
+bool TOperationThread::SendNextCommand(TBaseOperation& operation)
 {
-    TBaseOperation* operation;
+    commandFields_ = operation.GetNextCommand();
+    ReachLinkPoint(TLinkPoint::OperationBeforeSend);
+    TErrorType result;
     {
+        // Handed over under the lock that an abort takes: a purge or a close
+        // that came first keeps the command off the line, one that comes
+        // after finds it with the port, which drops it.
         std::lock_guard lock(lock_);
-        operation = operation_.get();
+        if (aborted_)
+            return false;
+        result = port_.SendFields(commandFields_);
     }
-    commandFields_ = operation->GetNextCommand();
-    const TErrorType result = port_.SendFields(commandFields_);
     if (result == EFP_Success)
         NotifyStatus(WM_FP_SEND_COMMAND);
     else if (result == EFP_E_ComClose)
         NotifyStatus(WM_FP_PORT_CLOSED);
     else
         NotifyStatus(WM_FP_SEND_ERROR);
+    return true;
 }
 
 } // namespace kelt

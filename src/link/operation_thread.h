@@ -47,7 +47,8 @@ public:
 private:
     void Execute();
     void RunOperation();
-    void SendNextCommand();
+    // False when the operation was aborted before its command went to the port.
+    bool SendNextCommand(TBaseOperation& operation);
     void NotifyStatus(uint32_t message);
     void SetRunning(bool running);
 

@@ -7,12 +7,12 @@ namespace kelt {
 
 TMessageWindow::TMessageWindow(Procedure procedure) : procedure_(std::move(procedure)) {}
 
-void TMessageWindow::Post(uint32_t message)
+void TMessageWindow::Post(uint32_t message, uint32_t param)
 {
     std::function<void()> notify;
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(message);
+        queue_.push_back(TWindowMessage{message, param});
         notify = notifyPost_;
     }
     posted_.notify_all();
@@ -20,12 +20,12 @@ void TMessageWindow::Post(uint32_t message)
         notify();
 }
 
-std::optional<uint32_t> TMessageWindow::TryTake()
+std::optional<TWindowMessage> TMessageWindow::TryTake()
 {
     std::lock_guard lock(mutex_);
     if (queue_.empty())
         return std::nullopt;
-    uint32_t m = queue_.front();
+    TWindowMessage m = queue_.front();
     queue_.pop_front();
     return m;
 }
@@ -38,7 +38,7 @@ size_t TMessageWindow::Pending() const
 
 bool TMessageWindow::DispatchOne(std::chrono::milliseconds timeout)
 {
-    uint32_t message;
+    TWindowMessage message;
     {
         std::unique_lock lock(mutex_);
         if (!posted_.wait_for(lock, timeout, [this] { return !queue_.empty(); }))
@@ -60,7 +60,7 @@ int TMessageWindow::DispatchPending()
     return count;
 }
 
-void TMessageWindow::Run(uint32_t message)
+void TMessageWindow::Run(const TWindowMessage& message)
 {
     Procedure procedure;
     ErrorReporter report;

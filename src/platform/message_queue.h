@@ -16,15 +16,23 @@ namespace kelt {
 
 constexpr uint32_t WM_USER = 1024;
 
+// A posted message and the number its poster attached to it (0 when none).
+// It reads as its message number, so a procedure may take a plain number.
+struct TWindowMessage {
+    uint32_t message = 0;
+    uint32_t param = 0;
+    operator uint32_t() const { return message; }
+};
+
 class TMessageWindow {
 public:
-    using Procedure = std::function<void(uint32_t message)>;
+    using Procedure = std::function<void(const TWindowMessage& message)>;
     using ErrorReporter = std::function<void(const std::string& what)>;
 
     explicit TMessageWindow(Procedure procedure = {});
 
     // Any thread. Never blocks on the owner.
-    void Post(uint32_t message);
+    void Post(uint32_t message, uint32_t param = 0);
 
     // Owner thread. Runs the procedure for one message, waiting up to timeout
     // for one to arrive. Returns false when nothing was dispatched.
@@ -32,7 +40,7 @@ public:
     // Owner thread. Dispatches everything already queued; returns the count.
     int DispatchPending();
 
-    std::optional<uint32_t> TryTake();
+    std::optional<TWindowMessage> TryTake();
     size_t Pending() const;
 
     void SetProcedure(Procedure procedure);
@@ -43,11 +51,11 @@ public:
     void SetPostNotifier(std::function<void()> notifier);
 
 private:
-    void Run(uint32_t message);
+    void Run(const TWindowMessage& message);
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;
-    std::deque<uint32_t> queue_;
+    std::deque<TWindowMessage> queue_;
     Procedure procedure_;
     ErrorReporter reportError_;
     std::function<void()> notifyPost_;

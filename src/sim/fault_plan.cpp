@@ -46,6 +46,11 @@ TCommandFaults TFaultPlan::TakeForCommand()
             // Intermediate answers win over DC2s when both are armed.
             out.work = TWorkTime{f.first, f.second, TKeepAlive::Intermediate};
             break;
+        case TFaultKind::Garbled: out.garbled = true; break;
+        case TFaultKind::Noise:
+            // Noise wins over any keep-alive: it is what the host hears.
+            out.work = TWorkTime{f.first, f.second, TKeepAlive::Noise};
+            break;
         }
         if (f.commands != kUntilCleared && --slot->commands == 0)
             slot.reset();

@@ -19,6 +19,7 @@ struct TCommandFaults {
     bool ackSilent = false;
     bool stale = false;
     bool badChecksum = false;
+    bool garbled = false;
     int chunkBytes = 0;          // 0: whole writes
     int chunkGapMs = 0;
     std::optional<TWorkTime> work;

@@ -24,7 +24,8 @@ const char* kUsage =
     "  --fault LIST  faults for the next commands, separated by commas:\n"
     "                  badsum[=K] nak[=K] silent[=K] acksilent[=K] stale[=K]\n"
     "                  chunk=BYTES:MS[:K] dc2=TOTAL_MS:EVERY_MS[:K]\n"
-    "                  intermediate=TOTAL_MS:EVERY_MS[:K]\n"
+    "                  intermediate=TOTAL_MS:EVERY_MS[:K] garbled[=K]\n"
+    "                  noise=TOTAL_MS:EVERY_MS[:K]\n"
     "                K: how many commands (default 1), * for all\n";
 
 int Fail(const std::string& message)

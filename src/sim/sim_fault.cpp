@@ -21,6 +21,8 @@ constexpr FaultRow kFaults[] = {
     {TFaultKind::Chunk, "chunk", true},
     {TFaultKind::Dc2, "dc2", true},
     {TFaultKind::Intermediate, "intermediate", true},
+    {TFaultKind::Garbled, "garbled", false},
+    {TFaultKind::Noise, "noise", true},
 };
 
 std::vector<std::string> Split(const std::string& text, char separator)

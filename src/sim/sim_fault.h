@@ -12,6 +12,10 @@
 //   chunk=N:D[:K]          write in pieces of N bytes, D ms apart
 //   dc2=T:E[:K]            DC2 every E ms for T ms before the final answer
 //   intermediate=T:E[:K]   intermediate answers every E ms for T ms
+//   garbled[=K]            every copy of the answer goes out with a wrong
+//                          checksum, the repeats the host's NAKs ask for too
+//   noise=T:E[:K]          a stray byte (0x00) every E ms for T ms before the
+//                          final answer, as a line that picks up noise
 // K is the number of commands the fault applies to (default 1), or * to keep
 // it until it is cleared.
 
@@ -22,17 +26,17 @@
 namespace kelt {
 
 enum class TFaultKind : unsigned char {
-    BadChecksum, Nak, Silent, AckSilent, Stale, Chunk, Dc2, Intermediate
+    BadChecksum, Nak, Silent, AckSilent, Stale, Chunk, Dc2, Intermediate, Garbled, Noise
 };
-constexpr int kFaultKinds = 8;
+constexpr int kFaultKinds = 10;
 
 constexpr int kUntilCleared = 0;
 
 struct TSimFault {
     TFaultKind kind = TFaultKind::Nak;
     int commands = 1;      // commands it applies to; kUntilCleared keeps it
-    int first = 0;         // chunk: bytes; dc2, intermediate: total ms
-    int second = 0;        // chunk: ms between pieces; dc2, intermediate: ms between keep-alives
+    int first = 0;         // chunk: bytes; dc2, intermediate, noise: total ms
+    int second = 0;        // chunk: ms between pieces; dc2, intermediate, noise: ms between bytes sent
 
     bool operator==(const TSimFault&) const = default;
 };

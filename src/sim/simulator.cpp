@@ -299,6 +299,8 @@ bool TSimulator::HandleCommand(const TSimCommand& command)
             return false;
         awaitingHandshake_.push_back(stale);
     }
+    if (faults.garbled)
+        frame = WithBadChecksum(frame);
     if (!Send(faults.badChecksum ? WithBadChecksum(frame) : frame))
         return false;
     awaitingHandshake_.push_back(frame);
@@ -343,9 +345,14 @@ bool TSimulator::Work(const TSimCommand& command, const TWorkTime& work)
         for (auto at = std::chrono::milliseconds(0); at < total; at += every) {
             if (!Sleep(start + at - Clock::now()))
                 return false;
-            std::string keepAlive = work.keepAlive == TKeepAlive::Dc2
-                ? std::string(1, static_cast<char>(DC2))
-                : BuildAnswerFrame(command, kIntermediateSequence, Status(), kReturnOk, {});
+            std::string keepAlive;
+            switch (work.keepAlive) {
+            case TKeepAlive::Dc2: keepAlive.assign(1, static_cast<char>(DC2)); break;
+            case TKeepAlive::Intermediate:
+                keepAlive = BuildAnswerFrame(command, kIntermediateSequence, Status(), kReturnOk, {});
+                break;
+            case TKeepAlive::Noise: keepAlive.assign(1, '\0'); break;
+            }
             if (!Send(keepAlive))
                 return false;
         }

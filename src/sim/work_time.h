@@ -4,7 +4,8 @@
 
 namespace kelt {
 
-enum class TKeepAlive : unsigned char { Dc2, Intermediate };
+// Noise: a stray byte that means nothing, where a keep-alive would be.
+enum class TKeepAlive : unsigned char { Dc2, Intermediate, Noise };
 
 struct TWorkTime {
     int totalMs = 0;      // the final answer follows this long after the ACK

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "control/custom_control.h"
+#include "link_printers.h"
 #include "scoped_settings.h"
 #include "sim_harness.h"
 #include "temp_dir.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "link/answer_parser.h"
@@ -148,3 +150,57 @@ TEST(AnswerParser, TruncatedFrameIsReplacedByTheNextStart)
     EXPECT_EQ(line.events, (std::vector<std::string>{"wrote NAK", "WM_FP_NACK_SENT"}));
     EXPECT_TRUE(line.Feed(good, {8192}));
 }
+
+// An answer refused again and again: the refusal that makes five is not
+// NAKed; the parser gives the command up.
+TEST(AnswerParser, GivesUpAfterFiveRefusedAnswers)
+{
+    Line line;
+    const std::string bad = BadSum(Answer(0x81, {"ok"}));
+    std::vector<TAnswerParser::Result> results;
+    for (int i = 0; i < 5; ++i) {
+        std::copy(bad.begin(), bad.end(), line.buffer.begin());
+        results.push_back(line.parser.Parse(line.buffer.data(), 0, bad.size()));
+    }
+    using R = TAnswerParser::Result;
+    EXPECT_EQ(results, (std::vector<R>{R::Continue, R::Continue, R::Continue, R::Continue, R::GaveUp}));
+    EXPECT_EQ(std::count(line.events.begin(), line.events.end(), "wrote NAK"), 4);
+    line.parser.Reset();
+    EXPECT_EQ(line.parser.RefusedAnswers(), 0) << "the next command starts afresh";
+}
+
+struct LifeCase {
+    const char* name;
+    std::string bytes;
+    bool life;
+    std::string before = {};  // fed first, its life taken
+};
+
+void PrintTo(const LifeCase& c, std::ostream* out) { *out << c.name; }
+
+class LineLife : public ::testing::TestWithParam<LifeCase> {};
+
+// What restarts the read time-out: the bytes the protocol gives a meaning to,
+// never stray bytes between frames.
+TEST_P(LineLife, TellsLifeFromNoise)
+{
+    Line line;
+    line.Feed(GetParam().before, {8192});
+    line.parser.TakeLife();
+    line.Feed(GetParam().bytes, {8192});
+    EXPECT_EQ(line.parser.TakeLife(), GetParam().life);
+    EXPECT_FALSE(line.parser.TakeLife()) << "taken once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, LineLife, ::testing::Values(
+    LifeCase{"Ack", Bytes({ACK}), true},
+    LifeCase{"Nak", Bytes({NAK}), true},
+    LifeCase{"Dc2", Bytes({DC2}), true},
+    LifeCase{"Dc2AfterAck", Bytes({DC2}), true, Bytes({ACK})},
+    LifeCase{"StartOfAFrame", Bytes({STX, 0x81, 'a'}), true},
+    LifeCase{"IntermediateAnswer", Answer(0x80, {"x"}), true},
+    LifeCase{"NullBytes", Bytes({0x00, 0x00, 0x00}), false},
+    LifeCase{"StrayText", "noise", false},
+    LifeCase{"SecondAck", Bytes({ACK}), false, Bytes({ACK})},
+    LifeCase{"RestOfAFrame", "data", true, Bytes({STX, 0x81})}),
+    [](const auto& info) { return std::string(info.param.name); });

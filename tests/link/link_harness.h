@@ -12,6 +12,7 @@
 #include "link/link_messages.h"
 #include "link/log_file.h"
 #include "link/operation_thread.h"
+#include "link_printers.h"
 
 namespace kelt::testing {
 

@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, FaultTextTest, ::testing::Values(
                   {{TFaultKind::BadChecksum, 1, 0, 0}, {TFaultKind::Nak, 1, 0, 0},
                    {TFaultKind::Silent, 1, 0, 0}, {TFaultKind::Stale, 1, 0, 0},
                    {TFaultKind::Chunk, 1, 1, 5}, {TFaultKind::Dc2, 1, 4000, 500},
-                   {TFaultKind::Intermediate, 1, 7000, 3000}}}));
+                   {TFaultKind::Intermediate, 1, 7000, 3000}}},
+    FaultTextCase{"garbled=2,noise=2000:200", {{TFaultKind::Garbled, 2, 0, 0}, {TFaultKind::Noise, 1, 2000, 200}}}));
 
 TEST(FaultText, WritesWhatItReads)
 {
@@ -57,7 +58,8 @@ TEST_P(BadFaultTextTest, IsRefusedWithAMessage)
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadFaultTextTest, ::testing::Values(
     "", "nak,", "loud", "nak=0", "nak=-1", "nak=x", "nak=1:2", "chunk", "chunk=1",
-    "chunk=0:5", "chunk=a:5", "dc2=100:0", "dc2=100:10:0", "intermediate=1:2:3:4"));
+    "chunk=0:5", "chunk=a:5", "dc2=100:0", "dc2=100:10:0", "intermediate=1:2:3:4", "garbled=1:2",
+    "noise=100:0"));
 
 TEST(FaultPlan, CountedFaultsClearAndStandingOnesStay)
 {
