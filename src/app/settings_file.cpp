@@ -6,6 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "app/block_password.h"
 #include "app/parser_messages.h"
@@ -146,6 +154,58 @@ std::unique_ptr<TKELTProfile> ReadProfile(const QDomElement& element)
     return profile;
 }
 
+// Only a regular file is read: a FIFO would block the start-up for ever and a
+// device such as /dev/zero would never end. Opened without blocking, and
+// looked at through the open descriptor, so nothing can be swapped in between.
+template <class Fail>
+QByteArray ReadRegularFile(const QString& path, const Fail& fail)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw fail(QStringLiteral("no se pudo leer (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw fail(QStringLiteral("no es un archivo común"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw fail(QStringLiteral("no se pudo leer (%1)").arg(file.errorString()));
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw fail(QStringLiteral("no se pudo leer (%1)").arg(file.errorString()));
+    return data;
+}
+
+// The workbench writes six levels of elements. A file nested thousands deep
+// would keep the document parser busy for many seconds; a streaming pass
+// over it, which costs next to nothing, refuses it first. Malformed XML is
+// left for the parser, whose message says where.
+constexpr int kMaxNesting = 64;
+
+template <class Fail>
+void CheckNesting(const QByteArray& data, const Fail& fail)
+{
+    QXmlStreamReader reader(data);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxNesting)
+                throw fail(QStringLiteral("tiene más de %1 niveles de elementos anidados").arg(kMaxNesting));
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 // --- writing -------------------------------------------------------------
 
 // XML 1.0 cannot hold most control characters, not even as references; one of
@@ -231,14 +291,10 @@ void TKELTSettings::LoadSettings()
         return ESettingsError(QStringLiteral("Error en el archivo \"%1\": %2").arg(where, detail));
     };
     try {
-        QFile file(SettingsFile);
         if (QFileInfo(SettingsFile).isDir())
             throw fail(QStringLiteral("es una carpeta"));
-        if (!file.open(QIODevice::ReadOnly))
-            throw fail(QStringLiteral("no se pudo leer (%1)").arg(file.errorString()));
-        const QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw fail(QStringLiteral("no se pudo leer (%1)").arg(file.errorString()));
+        const QByteArray data = ReadRegularFile(SettingsFile, fail);
+        CheckNesting(data, fail);
 
         QDomDocument doc;
         QString message;

@@ -73,6 +73,20 @@ std::string Cut(std::string_view record, const TAuditField& field)
     return std::string(record.substr(from, static_cast<size_t>(field.width)));
 }
 
+// The Z number names a section of the audit file: a "]" or a line break in
+// what the printer sent would end the name and forge another section. Only
+// the characters a file name keeps stay.
+std::string SectionNamePart(std::string text)
+{
+    for (char& c : text) {
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_';
+        if (!kept)
+            c = '_';
+    }
+    return text;
+}
+
 } // namespace
 
 const TAuditRecordKind* FindAuditRecordKind(char first)
@@ -98,7 +112,7 @@ std::vector<TAuditRecord> ParseAuditRecords(std::string_view text)
         TAuditRecord parsed;
         parsed.section = kind->section;
         if (kind->numbered)
-            parsed.suffix = Cut(record, kClosingNumber);
+            parsed.suffix = SectionNamePart(Cut(record, kClosingNumber));
         for (const TAuditField& field : kind->fields)
             parsed.values.emplace_back(field.name, Cut(record, field));
         records.push_back(std::move(parsed));

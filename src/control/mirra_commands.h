@@ -7,7 +7,10 @@
 // integer of four digits, B binary number, L boolean, X word literal x'hhhh'.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "control/mirra_host_control.h"
 
@@ -178,13 +181,40 @@ inline constexpr TMirraCommandDef kBuyerLines{0, "PPP"};
 
 } // namespace mirra
 
-// Appends one field per argument in the definition's order.
+namespace mirra {
+
+// Whether a field letter takes an argument of type T: texts for P and D,
+// 16-bit numbers for I, 4, B and X, a flag for L.
+template <class T>
+constexpr bool FieldTakes(char letter)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return letter == 'L';
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return letter == 'I' || letter == '4' || letter == 'B' || letter == 'X';
+    else if constexpr (std::is_convertible_v<const T&, std::string>)
+        return letter == 'P' || letter == 'D';
+    else
+        return false;
+}
+
+} // namespace mirra
+
+// Appends one field per argument in the definition's order. A letter of the
+// table that does not fit its argument's type does not compile.
 template <const TMirraCommandDef& Def, class... Args>
 bool TFPMirraHostControl::Append(const Args&... args)
 {
     static_assert(Def.fields.size() == sizeof...(Args), "one argument per field");
-    [[maybe_unused]] size_t i = 0;
-    return (AddArgField(Def.fields[i++], args) && ...);
+    return AppendFields<Def>(std::index_sequence_for<Args...>{}, args...);
+}
+
+template <const TMirraCommandDef& Def, size_t... Index, class... Args>
+bool TFPMirraHostControl::AppendFields(std::index_sequence<Index...>, const Args&... args)
+{
+    static_assert((mirra::FieldTakes<Args>(Def.fields[Index]) && ...),
+                  "a field letter of the command table does not fit its argument's type");
+    return (AddArgField(Def.fields[Index], args) && ...);
 }
 
 // Starts the command, appends its fields, the replace-line fields when the

@@ -101,15 +101,8 @@ bool TFPMirraHostControl::AddArgField(char kind, bool value)
 
 bool TFPMirraHostControl::RejectArgument()
 {
-    // The base class refuses a line speed the printer lacks with exactly the
-    // error of a refused argument, before it touches the command.
-    CmdConfigBaudRate(br1200);
+    SetLastError(EFP_E_InvalidDataInField);
     return false;
-}
-
-bool TFPMirraHostControl::NotAvailable()
-{
-    return RejectArgument();
 }
 
 // ---- Replace lines ---------------------------------------------------------

@@ -3,6 +3,7 @@
 // command, the family's message tables and its reading of the fiscal status.
 
 #include <array>
+#include <utility>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -356,13 +357,13 @@ private:
     bool SendAs(uint16_t code, uint16_t extension, const Args&... args);
     template <const TMirraCommandDef& Def, class... Args>
     bool Append(const Args&... args);
+    template <const TMirraCommandDef& Def, size_t... Index, class... Args>
+    bool AppendFields(std::index_sequence<Index...>, const Args&... args);
     bool AddArgField(char kind, const std::string& value);
     bool AddArgField(char kind, int16_t value);
     bool AddArgField(char kind, bool value);
     // Sets LastError to EFP_E_InvalidDataInField without sending; always false.
     bool RejectArgument();
-    // The command has no counterpart here yet; always false.
-    bool NotAvailable();
 
     struct TReplaceSlot {
         int16_t line = 0;

@@ -55,7 +55,8 @@ TErrorType TFPCustomControl::SendRefusal() const
 {
     const TFieldList fields = sentCommand_->Get();
     size_t dataLength = 0;
-    size_t frameLength = 4 + 4 + (fields.empty() ? 0 : fields.size() - 1);  // STX, seq, ETX, checksum, FS
+    // STX, sequence, ETX and four checksum digits, and an FS between two fields.
+    size_t frameLength = 7 + (fields.empty() ? 0 : fields.size() - 1);
     for (const std::string& field : fields) {
         std::string encoded;
         size_t length = 0;

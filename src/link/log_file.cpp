@@ -1,5 +1,8 @@
 #include "log_file.h"
 
+#include <langinfo.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -12,17 +15,44 @@ namespace kelt {
 
 namespace {
 
-std::string Now(const char* format)
+std::tm LocalNow()
 {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, format, &local);
-    return text;
+    return local;
+}
+
+std::string TwoDigits(int value)
+{
+    return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
 } // namespace
+
+char FormatSeparator(const char* format, char fallback)
+{
+    for (const char* p = format; p && *p; ++p) {
+        if (*p != '%') {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            // A letter or a byte of a longer character is no separator this
+            // 8-bit log can carry.
+            return c < 0x80 && std::ispunct(c) ? *p : fallback;
+        }
+        ++p;
+        if (*p == 'E' || *p == 'O')
+            ++p;
+        switch (*p) {
+        case 'D': return '/';   // %m/%d/%y
+        case 'F': return '-';   // %Y-%m-%d
+        case 'T':
+        case 'R': return ':';   // %H:%M:%S, %H:%M
+        case '\0': return fallback;
+        default: break;
+        }
+    }
+    return fallback;
+}
 
 TLogFile::~TLogFile()
 {
@@ -90,14 +120,20 @@ void TLogFile::Write(const std::string& text)
     }
 }
 
+// Day, month and year, and hours, minutes and seconds, always in that order;
+// only the separators follow the locale's formats.
 void TLogFile::WriteDate()
 {
-    Write(Now("%d/%m/%Y"));
+    const std::tm now = LocalNow();
+    const char s = FormatSeparator(nl_langinfo(D_FMT), '/');
+    Write(TwoDigits(now.tm_mday) + s + TwoDigits(now.tm_mon + 1) + s + std::to_string(now.tm_year + 1900));
 }
 
 void TLogFile::WriteTime()
 {
-    Write(Now("%H:%M:%S") + " : ");
+    const std::tm now = LocalNow();
+    const char s = FormatSeparator(nl_langinfo(T_FMT), ':');
+    Write(TwoDigits(now.tm_hour) + s + TwoDigits(now.tm_min) + s + TwoDigits(now.tm_sec) + " : ");
 }
 
 void TLogFile::WriteLine(const std::string& content)

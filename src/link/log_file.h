@@ -8,6 +8,10 @@
 
 namespace kelt {
 
+// The separator a date or time format of the locale puts between its fields
+// (nl_langinfo's D_FMT or T_FMT); fallback when it has none this log can carry.
+char FormatSeparator(const char* format, char fallback);
+
 class TLogFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -60,7 +60,7 @@ bool TIniFile::Load()
     if (!S_ISREG(info.st_mode))
         return false;
     std::string text;
-    if (ReadWholeFile(path_, text) != TReadResult::Ok)
+    if (ReadWholeFile(path_, text) != TFileReadResult::Ok)
         return false;
     Parse(text);
     return true;

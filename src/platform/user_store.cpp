@@ -96,9 +96,9 @@ bool TUserStore::Load()
 {
     std::string text;
     switch (ReadWholeFile(path_, text)) {
-    case TReadResult::Ok: break;
-    case TReadResult::Missing: sections_.clear(); return true;
-    case TReadResult::Failed: return false;
+    case TFileReadResult::Ok: break;
+    case TFileReadResult::Missing: sections_.clear(); return true;
+    case TFileReadResult::Failed: return false;
     }
 
     std::map<std::string, Section> loaded;

@@ -9,11 +9,11 @@
 
 namespace kelt {
 
-TReadResult ReadWholeFile(const std::string& path, std::string& text)
+TFileReadResult ReadWholeFile(const std::string& path, std::string& text)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? TReadResult::Missing : TReadResult::Failed;
+        return errno == ENOENT ? TFileReadResult::Missing : TFileReadResult::Failed;
     text.clear();
     char chunk[65536];
     for (;;) {
@@ -25,7 +25,7 @@ TReadResult ReadWholeFile(const std::string& path, std::string& text)
         if (n < 0 && errno == EINTR)
             continue;
         ::close(fd);
-        return n == 0 ? TReadResult::Ok : TReadResult::Failed;
+        return n == 0 ? TFileReadResult::Ok : TFileReadResult::Failed;
     }
 }
 
@@ -39,7 +39,10 @@ std::vector<std::string> TextLines(const std::string& text)
             end = text.size();
         std::string line = text.substr(start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r')
+        // Nothing written here ends a line in a CR, so every CR before the
+        // line break is part of the break: a value read back stays as it was
+        // saved, however many saves and reloads it goes through.
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(std::move(line));
     }

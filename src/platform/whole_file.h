@@ -11,12 +11,12 @@
 
 namespace kelt {
 
-enum class TReadResult { Ok, Missing, Failed };
+enum class TFileReadResult { Ok, Missing, Failed };
 
 // The file's bytes into text; Missing when there is no such file.
-TReadResult ReadWholeFile(const std::string& path, std::string& text);
+TFileReadResult ReadWholeFile(const std::string& path, std::string& text);
 
-// The lines of a text without their line breaks; a CR before the LF goes too.
+// The lines of a text without their line breaks; CRs before the LF go too.
 std::vector<std::string> TextLines(const std::string& text);
 
 // All the bytes to fd, resuming after short writes and interruptions.

@@ -174,3 +174,37 @@ TEST_F(LogFileTest, FailedWriteIsRememberedAndLoggingCarriesOn)
     EXPECT_NO_THROW(log.LogText("still going"));
     EXPECT_NO_THROW(log.Close());
 }
+
+struct SeparatorCase {
+    const char* name;
+    const char* format;
+    char fallback;
+    char separator;
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* out) { *out << c.name; }
+
+class LogSeparator : public ::testing::TestWithParam<SeparatorCase> {};
+
+// The time stamps keep their order of fields and take the locale's separators.
+TEST_P(LogSeparator, ComesFromTheLocaleFormat)
+{
+    EXPECT_EQ(FormatSeparator(GetParam().format, GetParam().fallback), GetParam().separator);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LogSeparator, ::testing::Values(
+    SeparatorCase{"DaySlashMonth", "%d/%m/%y", '/', '/'},
+    SeparatorCase{"DayDotMonth", "%d.%m.%Y", '/', '.'},
+    SeparatorCase{"Iso", "%Y-%m-%d", '/', '-'},
+    SeparatorCase{"ShortDate", "%D", '.', '/'},
+    SeparatorCase{"ShortIso", "%F", '/', '-'},
+    SeparatorCase{"AlternativeDigits", "%Od.%Om.%Oy", '/', '.'},
+    SeparatorCase{"ColonTime", "%H:%M:%S", ':', ':'},
+    SeparatorCase{"DotTime", "%H.%M.%S", ':', '.'},
+    SeparatorCase{"ShortTime", "%T", '.', ':'},
+    SeparatorCase{"TwelveHourClock", "%I:%M:%S %p", '.', ':'},
+    SeparatorCase{"LettersBetween", "%Hh%M", ':', ':'},
+    SeparatorCase{"WideCharacters", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d", '/', '/'},
+    SeparatorCase{"NoSeparator", "%c", ':', ':'},
+    SeparatorCase{"Empty", "", '/', '/'}),
+    [](const auto& info) { return std::string(info.param.name); });
