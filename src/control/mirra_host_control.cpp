@@ -165,6 +165,9 @@ bool TFPMirraHostControl::StartReportingOperation(const char* className, std::un
 
 void TFPMirraHostControl::WindowProc(uint32_t message)
 {
+    // The command answered, read before the answer releases the operation
+    // thread: that thread may hand over its next command at once.
+    const uint16_t answered = message == WM_FP_COMMAND_END ? GetLastCommand() : 0;
     // An event handler that threw still lets the answer count; its error goes on afterwards.
     std::exception_ptr failure;
     try {
@@ -173,18 +176,18 @@ void TFPMirraHostControl::WindowProc(uint32_t message)
         failure = std::current_exception();
     }
     if (message == WM_FP_COMMAND_END)
-        ReportProgress();
+        ReportProgress(answered);
     if (failure)
         std::rethrow_exception(failure);
 }
 
 // Runs on the owner's thread right after the answer was stored, so the last
 // command and its return code are the ones just answered.
-void TFPMirraHostControl::ReportProgress()
+void TFPMirraHostControl::ReportProgress(uint16_t answered)
 {
     if (!progress_.className || !RunningOperationIs(progress_.className))
         return;
-    if (LastError() != EFP_Success || ReturnCode() != 0 || GetLastCommand() != progress_.dataCode)
+    if (LastError() != EFP_Success || ReturnCode() != 0 || answered != progress_.dataCode)
         return;
     ++progress_.step;
     if (OnOperationProgress)

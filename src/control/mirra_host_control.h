@@ -392,7 +392,7 @@ private:
         int steps = 0;
         int step = 0;
     };
-    void ReportProgress();
+    void ReportProgress(uint16_t answered);
     TProgressPlan progress_;
 };
 
