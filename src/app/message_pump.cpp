@@ -25,8 +25,12 @@ TQtMessagePump::TQtMessagePump(TFPCustomControl& control, QObject* parent,
             reportError_(FromComponentMessage(what));
     });
     // Called on the link's threads: only a queued call crosses to this thread.
+    // One call waits at a time: a call per message would line up ahead of the
+    // user's own events (a click on "Cancelar") and, the link answering as fast
+    // as they are handled, keep those events waiting for many exchanges.
     control.Window()->SetPostNotifier([this] {
-        QMetaObject::invokeMethod(this, &TQtMessagePump::DispatchControl, Qt::QueuedConnection);
+        if (!wakePending_.exchange(true))
+            QMetaObject::invokeMethod(this, &TQtMessagePump::DispatchControl, Qt::QueuedConnection);
     });
     control.SetMessagePump([this] { Pump(); });
 }
@@ -55,6 +59,8 @@ void TQtMessagePump::Pump()
 
 void TQtMessagePump::DispatchControl()
 {
+    // A message posted from here on queues the next call.
+    wakePending_ = false;
     if (control_ && control_->DispatchMessages() > 0)
         emit Dispatched();
 }

@@ -4,6 +4,7 @@
 // link's threads wakes the wait at once. The same wake-up dispatches the
 // control's messages when nobody waits (async use).
 
+#include <atomic>
 #include <functional>
 
 #include <QObject>
@@ -41,6 +42,8 @@ private:
     std::function<void(const QString&)> reportError_;
     // Bounds a wait that no message ends (a wait with a time limit).
     QTimer tick_;
+    // A queued DispatchControl has not run yet.
+    std::atomic<bool> wakePending_{false};
 };
 
 } // namespace kelt

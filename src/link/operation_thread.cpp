@@ -187,6 +187,7 @@ void TOperationThread::RunOperation()
         if (!SendNextCommand(*operation))
             break;
         answerEvent_.Wait();
+        std::this_thread::yield();
         if (aborted_)
             break;
         uint16_t returnCode, fiscalStatus, printerStatus;

@@ -52,8 +52,15 @@ bool TMessageWindow::DispatchOne(std::chrono::milliseconds timeout)
 
 int TMessageWindow::DispatchPending()
 {
+    // Only what is queued now: while the link's threads answer as fast as the
+    // owner dispatches, a loop until the queue is empty would never give the
+    // owner's own event loop a turn.
+    size_t queued = Pending();
     int count = 0;
-    while (auto m = TryTake()) {
+    while (queued-- > 0) {
+        auto m = TryTake();
+        if (!m)
+            break;  // a nested dispatch took it
         Run(*m);
         ++count;
     }

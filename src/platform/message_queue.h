@@ -37,7 +37,8 @@ public:
     // Owner thread. Runs the procedure for one message, waiting up to timeout
     // for one to arrive. Returns false when nothing was dispatched.
     bool DispatchOne(std::chrono::milliseconds timeout);
-    // Owner thread. Dispatches everything already queued; returns the count.
+    // Owner thread. Dispatches the messages queued when it is called, not
+    // those posted meanwhile; returns the count.
     int DispatchPending();
 
     std::optional<TWindowMessage> TryTake();

@@ -68,3 +68,21 @@ TEST(MessageWindow, PostNotifierRunsOnThePostingThread)
     EXPECT_EQ(notifiedOn, posterId);
     EXPECT_EQ(window.Pending(), 1u);
 }
+
+// What a handler's work causes to be posted waits for the next turn, so an
+// owner whose peers answer as fast as it dispatches still gets back to its
+// own event loop.
+TEST(MessageWindow, DispatchPendingLeavesWhatIsPostedMeanwhile)
+{
+    std::vector<uint32_t> seen;
+    TMessageWindow window;
+    window.SetProcedure([&](uint32_t m) {
+        seen.push_back(m);
+        window.Post(m + 1);
+    });
+    window.Post(1);
+    window.Post(10);
+    EXPECT_EQ(window.DispatchPending(), 2);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1, 10}));
+    EXPECT_EQ(window.Pending(), 2u);
+}
