@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include "app/action_manager.h"
 
 namespace kelt {
@@ -36,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Hints, HintSplit, ::testing::Values(
     HintCase{"Seleccionar perfil", "Seleccionar perfil", "Seleccionar perfil"},
     HintCase{"|solo largo", "", "solo largo"},
     HintCase{"a|b|c", "a", "b|c"},
-    HintCase{"", "", ""}));
+    HintCase{"", "", ""}),
+    kelt::testing::NamedBy([](const HintCase& c) { return c.hint; }));
 
 class Gate : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "case_name.h"
 #include "app/progress_window.h"
 #include "app/tabs/docs_tab.h"
 #include "mirra_e2e_samples.h"

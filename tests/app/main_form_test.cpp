@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "case_name.h"
 #include "app/about_box.h"
 #include "app/action_manager.h"
 #include "app/select_profile_form.h"
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellAction, ::testing::Values(
     ActionCase{"actPrtRollLF", "Impresora", "Avanzar papel rollito", "Avanzar papel", "Avanzar papel"},
     ActionCase{"actCfg115200", "Configuración", "115200", "Configurar velocidad de comunicación a 115200",
                "Configurar velocidad de comunicación a 115200"},
-    ActionCase{"actPrefGet", "Preferencias", "Recibir preferencias", "Recibir preferencias", "Recibir preferencias"}));
+    ActionCase{"actPrefGet", "Preferencias", "Recibir preferencias", "Recibir preferencias", "Recibir preferencias"}),
+    kelt::testing::NamedBy([](const ActionCase& c) { return c.name; }));
 
 TEST_F(ShellTest, EveryActionIsEnabledAndGatedAndTabButtonsKeepTheirCaptions)
 {
@@ -209,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(States, PrinterPanel, ::testing::Values(
     IconCase{0, "Normal", 0}, IconCase{1, "Ocupado", 1}, IconCase{2, "Procesando", 2}, IconCase{3, "Offline", 4},
     IconCase{4, "Error", 3}, IconCase{5, "Atencion", 6}, IconCase{6, "Slip", 5}, IconCase{7, "Entrenamiento", 0},
     IconCase{8, "Servicio", 0}, IconCase{9, "Bloqueado", 6}, IconCase{10, "Mem.Fiscal", 3},
-    IconCase{11, "Sin papel", 3}, IconCase{12, "Normal", 0}, IconCase{-1, "Normal", 0}));
+    IconCase{11, "Sin papel", 3}, IconCase{12, "Normal", 0}, IconCase{-1, "Normal", 0}),
+    kelt::testing::NamedBy([](const IconCase& c) { return c.text; }));
 
 TEST_F(ShellTest, HintsReachPanelZero)
 {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include "app/settings.h"
 #include "scratch_home.h"
 
@@ -459,7 +461,8 @@ TEST_P(SaveOnExit, SavesProfileEditsAndMovesTheDefaultOnlyWhenAsked)
     EXPECT_EQ(reread.CurrentIndex, lastAsDefault ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(LastProfileAsDefault, SaveOnExit, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(LastProfileAsDefault, SaveOnExit, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "LastProfileAsDefault" : "DefaultKept"); });
 
 TEST_F(SettingsFile, SelectingOutOfRangeSelectsTheDefaultProfileAndCreatesFolders)
 {

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "case_name.h"
 #include "app/about_box.h"
 #include "app/app_icons.h"
 #include "app/app_setup.h"
@@ -81,7 +82,8 @@ TEST_P(WorkbenchLocaleOf, IsArgentineUnlessAnotherSpanishIsAsked)
 
 INSTANTIATE_TEST_SUITE_P(Environments, WorkbenchLocaleOf, ::testing::Values(
     LocaleCase{"C", "es_AR"}, LocaleCase{"en_US", "es_AR"}, LocaleCase{"pt_BR", "es_AR"},
-    LocaleCase{"es_AR", "es_AR"}, LocaleCase{"es_ES", "es_ES"}, LocaleCase{"es_MX", "es_MX"}));
+    LocaleCase{"es_AR", "es_AR"}, LocaleCase{"es_ES", "es_ES"}, LocaleCase{"es_MX", "es_MX"}),
+    kelt::testing::NamedBy([](const LocaleCase& c) { return c.environment; }));
 
 struct ParserCase {
     const char* english;
@@ -104,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, ParserMessage, ::testing::Values(
     ParserCase{"Expected '>' or '/', but got '%2'.", "Se esperaba '>' o '/', pero se encontró '%2'."},
     ParserCase{"Entity 'nbsp' not declared.", "La entidad 'nbsp' no está declarada."},
     ParserCase{"Unexpected end element 'Profiles'", "Cierre inesperado del elemento 'Profiles'"},
-    ParserCase{"Something the catalogue does not know.", "Something the catalogue does not know."}));
+    ParserCase{"Something the catalogue does not know.", "Something the catalogue does not know."}),
+    kelt::testing::NamedBy([](const ParserCase& c) { return c.english; }));
 
 // Answers the damaged-settings box with one of its two buttons; what it said.
 struct DamagedBox {

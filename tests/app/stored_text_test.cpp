@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 namespace kelt {
 namespace {
 
@@ -28,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, StoredText, ::testing::Values(
     StoredCase{"Hola  mundo ", "Hola  mundo "},
     StoredCase{"^eNegrita^e", "^eNegrita^e"},
     StoredCase{"  ^eNegrita", "^s^s^eNegrita"},
-    StoredCase{"Año ñandú", "Año ñandú"}));
+    StoredCase{"Año ñandú", "Año ñandú"}),
+    kelt::testing::NamedBy([](const StoredCase& c) { return c.line; }));
 
 struct ReadCase {
     const char* stored;
@@ -47,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FromStored, ::testing::Values(
     ReadCase{"^s^", " ^"},
     ReadCase{"^e^sx", "^e x"},
     ReadCase{"x^s", "x^s"},
-    ReadCase{"^s ^s", "  ^s"}));
+    ReadCase{"^s ^s", "  ^s"}),
+    kelt::testing::NamedBy([](const ReadCase& c) { return c.stored; }));
 
 } // namespace
 } // namespace kelt

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include "cli/link_settings.h"
 
 namespace kelt::testing {
@@ -32,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Ports, ParsePortCases, ::testing::Values(
     PortCase{"Com1", true, Com1, ""}, PortCase{"com16", true, Com16, ""}, PortCase{"COM3", true, Com3, ""},
     PortCase{"usb", true, USB, ""}, PortCase{"/dev/ttyUSB0", true, Com1, "/dev/ttyUSB0"},
     PortCase{"Com0", false, Com1, ""}, PortCase{"Com17", false, Com1, ""}, PortCase{"Com", false, Com1, ""},
-    PortCase{"Com1x", false, Com1, ""}, PortCase{"ttyS0", false, Com1, ""}, PortCase{"", false, Com1, ""}));
+    PortCase{"Com1x", false, Com1, ""}, PortCase{"ttyS0", false, Com1, ""}, PortCase{"", false, Com1, ""}),
+    kelt::testing::NamedBy([](const PortCase& c) { return c.text; }));
 
 TEST(LinkSettings, SpeedsAndProtocols)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <string>
 #include <vector>
 
@@ -70,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AuditRecordKinds, ::testing::Values(
     KindCase{'2', "CierreZ", 131, kClosing},
     KindCase{'3', "CierreZ", 131, kClosing},
     KindCase{'7', "Resumen", 161, kSummary},
-    KindCase{'8', "Resumen", 161, kSummary}));
+    KindCase{'8', "Resumen", 161, kSummary}),
+    kelt::testing::NamedBy([](const KindCase& c) { return c.section; }));
 
 TEST(AuditRecords, TheThreeKindsInARowGiveTheirValuesInOrder)
 {

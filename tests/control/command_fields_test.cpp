@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <functional>
 
 #include "control/charset.h"
@@ -143,7 +145,8 @@ TEST_P(PrintFieldText, ExpandsToTheTypedText)
 INSTANTIATE_TEST_SUITE_P(Texts, PrintFieldText, ::testing::Values(
     std::string("Alex's Bar"), std::string("x'1B'"), std::string("X'41'"), std::string("xx'41'"),
     std::string("x'"), std::string("x''x'"), std::string("tax"), std::string("'x"),
-    std::string("\x1B\x80x'x'x"), std::string("Caf\xE9 x'"), std::string("x'0G")));
+    std::string("\x1B\x80x'x'x"), std::string("Caf\xE9 x'"), std::string("x'0G")),
+    kelt::testing::NamedBy([](const std::string& text) { return text; }));
 
 } // namespace
 } // namespace kelt::testing

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include "control/icon_state.h"
 #include "control/message_table.h"
 #include "host_control_fixture.h"
@@ -49,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LastErrorText, ::testing::Values(
     LastErrorCase{EFP_E_OpenFileError, "Open file error", "Error al abrir archivo"},
     LastErrorCase{EFP_E_ProcessError, "Process error", "Error de proceso"},
     LastErrorCase{17, "Unknown error", "Error desconocido"},
-    LastErrorCase{0xFFFF, "Unknown error", "Error desconocido"}));
+    LastErrorCase{0xFFFF, "Unknown error", "Error desconocido"}),
+    kelt::testing::NamedBy([](const LastErrorCase& c) { return c.english; }));
 
 // Keys of the status monitor and the configuration dialog whose form is easy
 // to get wrong: accents, trailing blanks, accelerators, the system's spelling.
@@ -79,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, SpanishCatalogue, ::testing::Values(
     CatalogueCase{"Cash-Drawer open", "Cajón de dinero abierto"},
     CatalogueCase{"Close port", "Puerto cerrado"},
     CatalogueCase{"Port closed", "Puerto cerrado"},
-    CatalogueCase{"EJAudit", "EJAudit"}));
+    CatalogueCase{"EJAudit", "EJAudit"}),
+    kelt::testing::NamedBy([](const CatalogueCase& c) { return c.key; }));
 
 TEST(IconStateText, NamesEveryStateAndFallsBackToNormal)
 {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
+#include <cstdio>
 #include <set>
 
 #include "control/mirra_messages.h"
@@ -42,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(Documents, MirraStatusWord, ::testing::Values(
     DocumentCase{0xC08A, dctReserved, fsNothing},
     DocumentCase{0xC08F, dctReserved, fsNothing},
     // Bits outside 0 to 6 do not change the reading.
-    DocumentCase{0xFF81, dctTicket, fsNothing}));
+    DocumentCase{0xFF81, dctTicket, fsNothing}),
+    kelt::testing::NamedBy([](const DocumentCase& c) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04X", c.fiscalStatus);
+        return std::string(text);
+    }));
 
 INSTANTIATE_TEST_SUITE_P(SubStates, MirraStatusWord, ::testing::Values(
     DocumentCase{0x4010, dctNothing, fsAuditPortSel},
@@ -51,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(SubStates, MirraStatusWord, ::testing::Values(
     DocumentCase{0x4046, dctAudit, fsAuditInProg},
     DocumentCase{0x4050, dctNothing, fsReserved},
     DocumentCase{0x4060, dctNothing, fsReserved},
-    DocumentCase{0x4079, dctNFSlip, fsReserved}));
+    DocumentCase{0x4079, dctNFSlip, fsReserved}),
+    kelt::testing::NamedBy([](const DocumentCase& c) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04X", c.fiscalStatus);
+        return std::string(text);
+    }));
 
 TEST(MirraMessages, TablesHoldEveryRowInOrder)
 {
@@ -112,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, MirraMessage, ::testing::Values(
     MessageCase{false, 0x0A30, "Tique unitario"},
     MessageCase{false, 0x0F01, "Doc. de tarjeta de crédito/débito/talón promocional"},
     MessageCase{false, 0x000A, "Config. velocidad de comunicación (host port)"},
-    MessageCase{false, 0x0A0F, "fallback"}));
+    MessageCase{false, 0x0A0F, "fallback"}),
+    kelt::testing::NamedBy([](const MessageCase& c) { return c.text; }));
 
 TEST_F(MirraLinkedTest, ReturnCodeMsgReadsTheFamilysTable)
 {

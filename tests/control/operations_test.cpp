@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -145,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Files, LogoPrepare, ::testing::Values(
     PrepareCase{"corrupt_truncated.bmp", 1, EFP_E_OpenFileError},
     PrepareCase{"corrupt_not_bitmap.bmp", 2, EFP_E_OpenFileError},
     PrepareCase{"corrupt_huge.bmp", 4, EFP_E_OpenFileError},
-    PrepareCase{"shapes_24bit.bmp", 5, EFP_Success}));
+    PrepareCase{"shapes_24bit.bmp", 5, EFP_Success}),
+    kelt::testing::NamedBy([](const PrepareCase& c) { return c.file; }));
 
 // ---- Scan -------------------------------------------------------------------------
 
@@ -171,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ScanFormat, ::testing::Values(
     ScanFormatCase{0, EFP_Success, "x'0000'"},
     ScanFormatCase{1, EFP_Success, "x'0001'"},
     ScanFormatCase{2, EFP_Success, "x'0010'"},
-    ScanFormatCase{3, EFP_E_InvalidDataInField, ""}));
+    ScanFormatCase{3, EFP_E_InvalidDataInField, ""}),
+    kelt::testing::NamedBy([](const ScanFormatCase& c) { return c.format; }));
 
 TEST(ScanOperation, WritesEveryBlockAsItIsUntilNoMoreFollows)
 {
@@ -263,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(Sets, AuditStart, ::testing::Values(
     AuditStartCase{false, true, false, {"x'0812'", "x'0000'", "010124", "310124"}, "x'0814'", "x'0815'"},
     AuditStartCase{false, false, true, {"x'0813'", "x'0001'", "12", "340"}, "x'0814'", "x'0815'"},
     AuditStartCase{true, true, true, {"x'0822'", "x'0001'", "010124", "310124"}, "x'0824'", "x'0825'"},
-    AuditStartCase{true, false, false, {"x'0823'", "x'0000'", "12", "340"}, "x'0824'", "x'0825'"}));
+    AuditStartCase{true, false, false, {"x'0823'", "x'0000'", "12", "340"}, "x'0824'", "x'0825'"}),
+    kelt::testing::NamedBy([](const AuditStartCase& c) { return c.start.front(); }));
 
 std::string Header()
 {

@@ -100,7 +100,11 @@ TEST_P(ConfigDialogChange, EnablesOkForTheDialogsLifetime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ConfigDialogChange,
-                         ::testing::Values(List::Port, List::Baud, List::Protocol));
+                         ::testing::Values(List::Port, List::Baud, List::Protocol),
+    ([](const auto& info) {
+                             static const char* const kNames[] = {"Port", "Baud", "Protocol"};
+                             return std::string(kNames[static_cast<int>(info.param)]);
+                         }));
 
 TEST_F(ConfigDialog, OkStoresTheChoiceAndSavesIt)
 {

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "case_name.h"
 #include "control/icon_state.h"
 #include "dialogs_fixture.h"
 
@@ -274,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(Events, StatusMonitorMessage, ::testing::Values(
     TMessageCase{TStatusMonitorEvent::PortClosed, "Port closed", "Puerto cerrado"},
     TMessageCase{TStatusMonitorEvent::AnswerReceived, "Answer recieved", "Respuesta recibida"},
     TMessageCase{TStatusMonitorEvent::OperationCanceled, "Canceled operation", "Operación cancelada"},
-    TMessageCase{TStatusMonitorEvent::OperationError, "Error", "Error"}));
+    TMessageCase{TStatusMonitorEvent::OperationError, "Error", "Error"}),
+    kelt::testing::NamedBy([](const TMessageCase& c) { return c.english; }));
 
 // The blink on an intermediate answer, driven step by step on a monitor
 // whose control is idle.
@@ -356,7 +358,11 @@ TEST_P(StatusMonitorEscape, ClosesTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(From, StatusMonitorEscape,
-                         ::testing::Values(Target::Window, Target::Connect, Target::Config, Target::GetStatus));
+                         ::testing::Values(Target::Window, Target::Connect, Target::Config, Target::GetStatus),
+    ([](const auto& info) {
+                             static const char* const kNames[] = {"Window", "Connect", "Config", "GetStatus"};
+                             return std::string(kNames[static_cast<int>(info.param)]);
+                         }));
 
 // What Retranslate switches, in both directions.
 struct TTextCase {

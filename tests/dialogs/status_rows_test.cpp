@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <string>
 
 #include "control/dialogs/status_rows.h"
@@ -34,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, DocumentRow, ::testing::Values(
     TDocumentCase{dctRetCredDebit, "Return Credit/Debit Note"},
     TDocumentCase{dctGenReport, "General report"}, TDocumentCase{dctDNF, "Non fiscal"},
     TDocumentCase{dctCheck, "Check"}, TDocumentCase{dctMoneyOut, "Reserved"},
-    TDocumentCase{dctCrdNtCrdFisc, "Reserved"}, TDocumentCase{static_cast<TDocument>(200), "Reserved"}));
+    TDocumentCase{dctCrdNtCrdFisc, "Reserved"}, TDocumentCase{static_cast<TDocument>(200), "Reserved"}),
+    kelt::testing::NamedBy([](const TDocumentCase& c) { return c.key; }));
 
 struct TSubStateCase {
     TFiscalSubStates subState;
@@ -52,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(SubStates, SubStateRow, ::testing::Values(
     TSubStateCase{fsNothing, "None"}, TSubStateCase{fsAuditPortSel, "DGI Audit"},
     TSubStateCase{fsScannerConfig, "Scan"}, TSubStateCase{fsLogoConfig, "Logo"},
     TSubStateCase{fsAuditInProg, "Audit"}, TSubStateCase{fsReserved, "Reserved"},
-    TSubStateCase{fsNoSubstates, "Reserved"}, TSubStateCase{fsEJAuditInProg, "EJAudit"}));
+    TSubStateCase{fsNoSubstates, "Reserved"}, TSubStateCase{fsEJAuditInProg, "EJAudit"}),
+    kelt::testing::NamedBy([](const TSubStateCase& c) { return c.key; }));
 
 TEST(StationRow, ARollSizedToTheSlipHasItsOwnText)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include "link/comm_port_control.h"
 #include "link/frame_format.h"
 #include "link/link_timeouts.h"
@@ -70,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexLiteral, ::testing::Values(
     LiteralCase{"end x", std::string("end x")},
     LiteralCase{"tail x'4142", std::string("tail ")},
     LiteralCase{"x'0G'", std::nullopt},
-    LiteralCase{"x'4 1'", std::nullopt}));
+    LiteralCase{"x'4 1'", std::nullopt}),
+    kelt::testing::NamedBy([](const LiteralCase& c) { return c.text; }));
 
 struct EncodeCase {
     const char* name;

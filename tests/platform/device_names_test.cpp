@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <fstream>
 #include <string>
 
@@ -46,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Ports, BuiltInMapping, ::testing::Values(
     MappingCase{15, "/dev/ttyS15"},
     MappingCase{-1, ""},
     MappingCase{17, ""},
-    MappingCase{1000, ""}));
+    MappingCase{1000, ""}),
+    kelt::testing::NamedBy([](const MappingCase& c) { return c.path; }));
 
 TEST_F(DeviceNames, UsbIsTheLastInterfaceInNumericOrder)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -386,7 +388,8 @@ INSTANTIATE_TEST_SUITE_P(BaudRates, SerialLineSettings, ::testing::Values(
     BaudCase{7, 115200, B115200},
     BaudCase{8, 19200, B19200},
     BaudCase{-1, 19200, B19200},
-    BaudCase{99, 19200, B19200}));
+    BaudCase{99, 19200, B19200}),
+    kelt::testing::NamedBy([](const BaudCase& c) { return c.bitsPerSecond; }));
 
 class MissingDevice : public ::testing::TestWithParam<std::string> {};
 
@@ -406,7 +409,8 @@ TEST_P(MissingDevice, IsNotFound)
 INSTANTIATE_TEST_SUITE_P(Paths, MissingDevice, ::testing::Values(
     std::string(""),
     std::string("@/ttyS99"),
-    std::string("@/plain/ttyS0")));
+    std::string("@/plain/ttyS0")),
+    kelt::testing::NamedBy([](const std::string& path) { return path; }));
 
 } // namespace
 } // namespace kelt

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, InvalidKey, ::testing::Values(
     std::string("\\\\"),
     std::string("SOFTWARE]\\X"),
     std::string("SOFTWARE\nX"),
-    std::string("SOFTWARE\rX")));
+    std::string("SOFTWARE\rX")),
+    kelt::testing::NamedBy([](const std::string& key) { return key; }));
 
 TEST(UserStoreNames, BrokenNamesAndValuesAreRefused)
 {
@@ -145,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadInteger, ::testing::Values(
     IntegerCase{"12x", TStoreRead::NotInteger, 0},
     IntegerCase{"1.5", TStoreRead::NotInteger, 0},
     IntegerCase{"0x10", TStoreRead::NotInteger, 0},
-    IntegerCase{"2147483648", TStoreRead::NotInteger, 0}));
+    IntegerCase{"2147483648", TStoreRead::NotInteger, 0}),
+    kelt::testing::NamedBy([](const IntegerCase& c) { return c.text; }));
 
 TEST_F(UserStore, MissingValueOrKeyIsMissing)
 {

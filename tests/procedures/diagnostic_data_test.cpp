@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -94,7 +96,8 @@ TEST_P(HexCodeOf, IsFourUpperCaseDigits)
 INSTANTIATE_TEST_SUITE_P(Values, HexCodeOf,
                          ::testing::Values(HexCase{0, "0000"}, HexCase{255, "00FF"}, HexCase{0x0101, "0101"},
                                            HexCase{0xABCD, "ABCD"}, HexCase{-1, "FFFF"}, HexCase{-2, "FFFE"},
-                                           HexCase{0x12345, "5"}));
+                                           HexCase{0x12345, "5"}),
+    kelt::testing::NamedBy([](const HexCase& c) { return c.text; }));
 
 struct SerialCase {
     const char* serial;
@@ -112,7 +115,8 @@ TEST_P(SerialInAFileName, KeepsOnlyLettersDigitsDashAndUnderscore)
 INSTANTIATE_TEST_SUITE_P(Serials, SerialInAFileName,
                          ::testing::Values(SerialCase{"MI0012345", "MI0012345"}, SerialCase{"AB-12_x", "AB-12_x"},
                                            SerialCase{"../../x y", "______x_y"}, SerialCase{"", "SIN_SERIE"},
-                                           SerialCase{"C:\\a\x01\xD1", "C__a__"}, SerialCase{".", "_"}));
+                                           SerialCase{"C:\\a\x01\xD1", "C__a__"}, SerialCase{".", "_"}),
+    kelt::testing::NamedBy([](const SerialCase& c) { return c.serial; }));
 
 TEST(DiagnosticFilePath, IsTheFolderTheSerialAndTheStart)
 {

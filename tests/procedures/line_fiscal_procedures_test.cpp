@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include "control/mirra_host_control.h"
 #include "procedures/fiscal_procedures.h"
 #include "procedures/line_procedures.h"
@@ -189,7 +191,8 @@ TEST_P(CuitWithDashesTest, InsertsBeforeTheEleventhThenTheThirdCharacter)
 INSTANTIATE_TEST_SUITE_P(Cuits, CuitWithDashesTest,
                          ::testing::Values(CuitCase{"20123456786", "20-12345678-6"}, CuitCase{"", "--"},
                                            CuitCase{"123", "12-3-"}, CuitCase{"2012345678", "20-12345678-"},
-                                           CuitCase{"201234567890", "20-12345678-90"}));
+                                           CuitCase{"201234567890", "20-12345678-90"}),
+    kelt::testing::NamedBy([](const CuitCase& c) { return c.cuit; }));
 
 TEST(FiscalRules, ProvinceCodesSkipFifteen)
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include "mirra_samples.h"
 #include "paper_lines.h"
 
@@ -130,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HomologatedCase{7, "TALON DE CUENTA CORRIENTE", "Linea de datos libre 3"},
                       HomologatedCase{8, "PAGARE", "A la orden de: nombre acreedor"},
                       HomologatedCase{9, "RECIBO X", "DNI: nro documento"},
-                      HomologatedCase{10, "AVISO DE OPERACION DE CREDITO", "Cuenta: 12354678"}));
+                      HomologatedCase{10, "AVISO DE OPERACION DE CREDITO", "Cuenta: 12354678"}),
+    kelt::testing::NamedBy([](const HomologatedCase& c) { return c.title; }));
 
 TEST(MirraHomologated, ServicePaymentWithTheFlagsOffPrintsNoHeaderAndNoCut)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -124,7 +126,8 @@ TEST_P(ProgramStopSignal, ServesItsLinkAndStopsCleanly)
     EXPECT_TRUE(port.ReadFails(1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramStopSignal, ::testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramStopSignal, ::testing::Values(SIGINT, SIGTERM),
+    [](const auto& info) { return std::string(info.param == SIGINT ? "Interrupt" : "Terminate"); });
 
 TEST(Program, FaultOptionIsApplied)
 {
@@ -160,7 +163,13 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ProgramBadArguments, ::testing::Values(
     BadArguments{{"--baud", "fast"}, "bad line speed"},
     BadArguments{{"--baud", "14400"}, "unsupported line speed"},
     BadArguments{{"--link"}, "--link needs a path"},
-    BadArguments{{"--colour"}, "unknown argument"}));
+    BadArguments{{"--colour"}, "unknown argument"}),
+    kelt::testing::NamedBy([](const BadArguments& c) {
+        std::string words;
+        for (const std::string& arg : c.args)
+            words += arg + " ";
+        return words;
+    }));
 
 } // namespace
 } // namespace kelt

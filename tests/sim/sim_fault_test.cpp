@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_name.h"
+
 #include "sim/fault_plan.h"
 #include "sim/sim_fault.h"
 
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, FaultTextTest, ::testing::Values(
                    {TFaultKind::Silent, 1, 0, 0}, {TFaultKind::Stale, 1, 0, 0},
                    {TFaultKind::Chunk, 1, 1, 5}, {TFaultKind::Dc2, 1, 4000, 500},
                    {TFaultKind::Intermediate, 1, 7000, 3000}}},
-    FaultTextCase{"garbled=2,noise=2000:200", {{TFaultKind::Garbled, 2, 0, 0}, {TFaultKind::Noise, 1, 2000, 200}}}));
+    FaultTextCase{"garbled=2,noise=2000:200", {{TFaultKind::Garbled, 2, 0, 0}, {TFaultKind::Noise, 1, 2000, 200}}}),
+    kelt::testing::NamedBy([](const FaultTextCase& c) { return c.text; }));
 
 TEST(FaultText, WritesWhatItReads)
 {
@@ -59,7 +62,8 @@ TEST_P(BadFaultTextTest, IsRefusedWithAMessage)
 INSTANTIATE_TEST_SUITE_P(Texts, BadFaultTextTest, ::testing::Values(
     "", "nak,", "loud", "nak=0", "nak=-1", "nak=x", "nak=1:2", "chunk", "chunk=1",
     "chunk=0:5", "chunk=a:5", "dc2=100:0", "dc2=100:10:0", "intermediate=1:2:3:4", "garbled=1:2",
-    "noise=100:0"));
+    "noise=100:0"),
+    kelt::testing::NamedBy([](const char* text) { return text; }));
 
 TEST(FaultPlan, CountedFaultsClearAndStandingOnesStay)
 {
