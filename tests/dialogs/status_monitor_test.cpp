@@ -40,6 +40,18 @@ TEST_F(StatusMonitor, ClosedPortShowsOfflineWhateverTheStatusWordsSay)
     EXPECT_EQ(Text("ReceiptValue"), "NO PAPER") << "the rows keep the last status words";
 }
 
+// Zeros before the first answer would read as a blocked printer on line.
+TEST_F(StatusMonitor, NoAnswerYetShowsTheModeAndTheLineAsUnknown)
+{
+    ASSERT_TRUE(Control().OpenPort());
+    Monitor().Refresh();
+    EXPECT_EQ(Text("ModeValue"), "Unknown");
+    EXPECT_EQ(Text("OnlineValue"), "Unknown");
+    GetStatus();
+    EXPECT_NE(Text("ModeValue"), "Unknown");
+    EXPECT_EQ(Text("OnlineValue"), "Online");
+}
+
 TEST_F(StatusMonitor, OpensModelessOnItsOwnCentredOnTheMainForm)
 {
     QWidget form;

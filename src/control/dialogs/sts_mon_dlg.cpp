@@ -308,8 +308,10 @@ void TStsMonDlg::ShowRows()
     PaintTone(returnCode_, c.ReturnCode() != 0 ? TRowTone::Alarm : TRowTone::Plain);
 
     fiscalGroup_->setTitle(TrQ("FISCAL STATUS : ") + Hex4(c.FiscalStatus()));
-    // No answer yet: the zeros say nothing about the mode.
-    PaintLook(mode_, c.StatusAnswered() ? FiscalModeLook(c.FiscalMode()) : TRowLook{"Unknown", TRowTone::Plain});
+    // No answer yet: the zeros say nothing about the mode, nor that the
+    // printer is on line.
+    const TRowLook unknown{"Unknown", TRowTone::Plain};
+    PaintLook(mode_, c.StatusAnswered() ? FiscalModeLook(c.FiscalMode()) : unknown);
     PaintLook(techMode_, TechModeLook(c.TechMode()));
     PaintLook(fiscalMemory_, FiscalMemoryLook(c.FiscalMemoryStatus()));
     PaintLook(salesPeriod_, SalesPeriodLook(c.SalesPeriod()));
@@ -317,7 +319,7 @@ void TStsMonDlg::ShowRows()
     PaintLook(document_, DocumentLook(c.Document()));
 
     printerGroup_->setTitle(TrQ("PRINTER STATUS : ") + Hex4(c.PrinterStatus()));
-    PaintLook(online_, OnlineLook(c.PrtOnline()));
+    PaintLook(online_, c.StatusAnswered() ? OnlineLook(c.PrtOnline()) : unknown);
     PaintLook(printerError_, PrinterErrorLook(c.PrtError()));
     PaintLook(cover_, CoverLook(c.PrtCoverOpen()));
     PaintLook(cashDrawer_, CashDrawerLook(c.PrtCashDrw()));
