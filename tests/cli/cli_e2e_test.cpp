@@ -374,7 +374,8 @@ TEST_F(CliAgainstSim, DateTimeSetThenGet)
     EXPECT_EQ(lines[0]["datetime"].get<std::string>().substr(0, 15), "2024-05-24T10:3") << get.out;
 }
 
-// The printer listens at 19200 bit/s on the second serial port only.
+// The printer listens at 19200 bit/s on the second serial port only; every
+// other port names a device that is not there.
 TEST_F(CliAgainstSim, AutodetectFindsThePrinterAndSavesWhereOnlyWhenAsked)
 {
     ASSERT_TRUE(Sim().SetBaud(19200));
@@ -391,6 +392,9 @@ TEST_F(CliAgainstSim, AutodetectFindsThePrinterAndSavesWhereOnlyWhenAsked)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["port"], "Com2");
     EXPECT_EQ(lines[0]["baud"], 19200);
+    EXPECT_EQ(lines[0]["device"], "");
+    // The current pair, then only Com2's speeds: ports without a device are not opened.
+    EXPECT_EQ(lines[0]["attempts"], 6) << found.out;
     EXPECT_FALSE(std::filesystem::exists(dir_.File("config/kelt/registry.ini")));
 
     ASSERT_EQ(RunCli({"autodetect", "--save"}, env).exitCode, 0);
