@@ -15,26 +15,12 @@
 #include "app/action_manager.h"
 #include "control/mirra_host_control.h"
 #include "printer_tabs_fixture.h"
+#include "received_commands.h"
 #include "sim/printer_state.h"
 
 namespace kelt::test {
 
-struct TReceived {
-    uint16_t code = 0;
-    uint16_t extension = 0;
-    std::vector<std::string> data;
-    bool operator==(const TReceived&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const TReceived& r)
-{
-    char head[32];
-    std::snprintf(head, sizeof head, "%04X/%04X", r.code, r.extension);
-    out << head;
-    for (const std::string& field : r.data)
-        out << " [" << field << "]";
-    return out;
-}
+using kelt::testing::TReceived;
 
 // Runs fn on every widget of that object name when it is shown.
 class TShowWatcher : public QObject {
@@ -63,29 +49,14 @@ protected:
     void SetUp() override
     {
         PrinterTabsTest::SetUp();
+        received_ = std::make_unique<kelt::testing::TReceivedCommands>(Sim());
         // 15 May 2024, 10:30:00.
         Sim().Printer().SetClock([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1715769000)); });
     }
 
-    std::vector<TReceived> Received()
-    {
-        std::vector<TReceived> out;
-        const auto frames = Sim().Record().Frames();
-        for (size_t i = mark_; i < frames.size(); ++i) {
-            const TFieldList& f = frames[i].fields;
-            if (f.size() >= 2)
-                out.push_back({Word(f[0]), Word(f[1]), std::vector<std::string>(f.begin() + 2, f.end())});
-        }
-        return out;
-    }
-    std::vector<uint16_t> ReceivedCodes()
-    {
-        std::vector<uint16_t> codes;
-        for (const TReceived& r : Received())
-            codes.push_back(r.code);
-        return codes;
-    }
-    void Forget() { mark_ = Sim().Record().Frames().size(); }
+    std::vector<TReceived> Received() const { return received_->Received(); }
+    std::vector<uint16_t> ReceivedCodes() const { return received_->Codes(); }
+    void Forget() { received_->Forget(); }
 
     // Answers the next modal window (an error box) and keeps its text.
     void ExpectErrorBox(QString& text)
@@ -97,14 +68,7 @@ protected:
     }
 
 private:
-    static uint16_t Word(const std::string& field)
-    {
-        return field.size() == 2 ? static_cast<uint16_t>(static_cast<uint8_t>(field[0]) << 8 |
-                                                          static_cast<uint8_t>(field[1]))
-                                 : 0xFFFF;
-    }
-
-    size_t mark_ = 0;
+    std::unique_ptr<kelt::testing::TReceivedCommands> received_;
 };
 
 } // namespace kelt::test
