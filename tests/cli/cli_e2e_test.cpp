@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file_text.h"
 #include "cli_process.h"
 #include "sim/sim_command.h"
 #include "sim_harness.h"
@@ -20,14 +21,6 @@
 
 namespace kelt::testing {
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<nlohmann::json> JsonLines(const std::string& out)
 {
@@ -249,7 +242,7 @@ TEST_F(CliAgainstSim, DetailedAuditToAnIniFile)
     const std::string file = dir_.File("auditoria.ini");
     const TCliResult result = Run({"--json", "audit", "detailed", "--z", "1", "3", "--out", file});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::string ini = ReadAll(file);
+    const std::string ini = ReadFileText(file);
     for (const char* section : {"[Encabezado]", "[CierreZ_0001]", "[CierreZ_0002]", "[CierreZ_0003]", "[Resumen]"})
         EXPECT_NE(ini.find(section), std::string::npos) << section << "\n" << ini;
     EXPECT_NE(ini.find("Fecha=020124"), std::string::npos) << ini;
@@ -343,7 +336,7 @@ TEST_F(CliAgainstSim, DiagFullWritesItsXmlInTheFolder)
     ASSERT_EQ(lines.size(), 1u);
     const std::string file = lines[0]["file"];
     EXPECT_EQ(file.rfind(folder + "/", 0), 0u) << file;
-    const std::string xml = ReadAll(file);
+    const std::string xml = ReadFileText(file);
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?>", 0), 0u) << xml.substr(0, 80);
     EXPECT_GT(xml.size(), 200u);
 }
@@ -398,7 +391,7 @@ TEST_F(CliAgainstSim, AutodetectFindsThePrinterAndSavesWhereOnlyWhenAsked)
     EXPECT_FALSE(std::filesystem::exists(dir_.File("config/kelt/registry.ini")));
 
     ASSERT_EQ(RunCli({"autodetect", "--save"}, env).exitCode, 0);
-    const std::string stored = ReadAll(dir_.File("config/kelt/registry.ini"));
+    const std::string stored = ReadFileText(dir_.File("config/kelt/registry.ini"));
     EXPECT_NE(stored.find("Com=1"), std::string::npos) << stored;
     EXPECT_NE(stored.find("BaudRate=4"), std::string::npos) << stored;
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "file_text.h"
 #include "control/icon_state.h"
 #include "host_control_fixture.h"
 
@@ -37,14 +38,6 @@ public:
     TLinkSettings shown;
     bool failConfig = false;
 };
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class Dialogs : public TLinkedControlTest {
 protected:
@@ -91,13 +84,13 @@ TEST_F(Dialogs, ConfigOkStoresAndSavesTheChoice)
 
 TEST_F(Dialogs, ConfigCancelOrFailureChangesNothing)
 {
-    const std::string before = FileText(Dir().File("registry.ini"));
+    const std::string before = ReadFileText(Dir().File("registry.ini"));
     EXPECT_FALSE(Control().OpenConfigDialog());
     dialogs->failConfig = true;
     dialogs->answer = TLinkSettings{Com4, br19200, protocol_Compatible};
     EXPECT_FALSE(Control().OpenConfigDialog());
     EXPECT_EQ(Control().CommPort(), Com1);
-    EXPECT_EQ(FileText(Dir().File("registry.ini")), before);
+    EXPECT_EQ(ReadFileText(Dir().File("registry.ini")), before);
 }
 
 TEST_F(Dialogs, ConfigRefusedWhileOpen)

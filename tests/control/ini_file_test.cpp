@@ -1,3 +1,4 @@
+#include "file_text.h"
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 class IniFileTest : public ::testing::Test {
 protected:
     TTempDir dir_;
@@ -37,7 +25,7 @@ protected:
 
 TEST_F(IniFileTest, KeepsTheSectionsKeysAndCommentsTheFileHad)
 {
-    WriteFile(path_, "; kept by hand\r\n[Cliente]\r\nNombre=Kiosco 9\r\nNota= dos  espacios \r\n\r\n"
+    WriteFileText(path_, "; kept by hand\r\n[Cliente]\r\nNombre=Kiosco 9\r\nNota= dos  espacios \r\n\r\n"
                      "[CierreZ_0011]\r\nFecha=010124\r\n");
     TIniFile ini(path_);
     ASSERT_TRUE(ini.Load());
@@ -46,7 +34,7 @@ TEST_F(IniFileTest, KeepsTheSectionsKeysAndCommentsTheFileHad)
     ini.WriteString("Cliente", "Ciudad", "Rosario");
     ASSERT_TRUE(ini.UpdateFile());
 
-    EXPECT_EQ(ReadFile(path_), "; kept by hand\n"
+    EXPECT_EQ(ReadFileText(path_), "; kept by hand\n"
                                "[Cliente]\nNombre=Kiosco 9\nNota= dos  espacios \nCiudad=Rosario\n\n"
                                "[CierreZ_0011]\nFecha=020124\n\n"
                                "[CierreZ_0012]\nFecha=030124\n");
@@ -56,7 +44,7 @@ TEST_F(IniFileTest, KeepsTheSectionsKeysAndCommentsTheFileHad)
     EXPECT_EQ(again.Sections(), (std::vector<std::string>{"Cliente", "CierreZ_0011", "CierreZ_0012"}));
     EXPECT_EQ(again.ReadString("CLIENTE", "nota"), " dos  espacios ");
     EXPECT_EQ(again.Keys("Cliente"), (std::vector<std::string>{"Nombre", "Nota", "Ciudad"}));
-    EXPECT_EQ(again.Text(), ReadFile(path_)) << "reading and writing again changes nothing";
+    EXPECT_EQ(again.Text(), ReadFileText(path_)) << "reading and writing again changes nothing";
 }
 
 TEST_F(IniFileTest, AMissingFileIsEmptyAndIsCreatedWithTheFirstUpdate)
@@ -66,7 +54,7 @@ TEST_F(IniFileTest, AMissingFileIsEmptyAndIsCreatedWithTheFirstUpdate)
     EXPECT_TRUE(ini.Sections().empty());
     ini.WriteString("Encabezado", "CUIT", "20123456789");
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(ReadFile(path_), "[Encabezado]\nCUIT=20123456789\n");
+    EXPECT_EQ(ReadFileText(path_), "[Encabezado]\nCUIT=20123456789\n");
 }
 
 TEST_F(IniFileTest, ALineBreakInAValueCannotStartALineOfItsOwn)
@@ -82,7 +70,7 @@ TEST_F(IniFileTest, ALineBreakInAValueCannotStartALineOfItsOwn)
 
 TEST_F(IniFileTest, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryBehind)
 {
-    WriteFile(path_, "[Encabezado]\nCUIT=1\n");
+    WriteFileText(path_, "[Encabezado]\nCUIT=1\n");
     TIniFile ini(path_);
     ASSERT_TRUE(ini.Load());
     ini.WriteString("Encabezado", "CUIT", "2");
@@ -97,17 +85,17 @@ TEST_F(IniFileTest, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryBehind)
     ASSERT_TRUE(inner.Load());
     inner.WriteString("Encabezado", "CUIT", "3");
     fs::rename(folder, moved);
-    WriteFile(folder, "not a folder");
+    WriteFileText(folder, "not a folder");
 
     EXPECT_FALSE(inner.UpdateFile());
-    EXPECT_EQ(ReadFile(moved + "/audit.ini"), "[Encabezado]\nCUIT=1\n");
+    EXPECT_EQ(ReadFileText(moved + "/audit.ini"), "[Encabezado]\nCUIT=1\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(moved), fs::directory_iterator{}), 1);
 
     // Once the folder is back, the next update carries everything written meanwhile.
     fs::remove(folder);
     fs::rename(moved, folder);
     EXPECT_TRUE(inner.UpdateFile());
-    EXPECT_EQ(ReadFile(inside), "[Encabezado]\nCUIT=3\n");
+    EXPECT_EQ(ReadFileText(inside), "[Encabezado]\nCUIT=3\n");
 }
 
 // Renaming over something that is not a regular file would replace it.
@@ -130,7 +118,7 @@ TEST_F(IniFileTest, RefusesToWriteOverAnythingButARegularFile)
 
 TEST_F(IniFileTest, KeepsThePermissionsOfTheFileItReplaces)
 {
-    WriteFile(path_, "[A]\nk=v\n");
+    WriteFileText(path_, "[A]\nk=v\n");
     ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
     TIniFile ini(path_);
     ASSERT_TRUE(ini.Load());

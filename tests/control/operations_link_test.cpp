@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "control/audit_records.h"
 #include "control/logo.h"
 #include "control/mirra_host_control.h"
@@ -27,14 +28,6 @@ namespace {
 std::string Fixture(const std::string& name)
 {
     return std::string(KELT_BMP_FIXTURES) + "/" + name;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string Word(uint16_t value)
@@ -249,7 +242,7 @@ TEST_F(OperationsLinkTest, AScanWritesEveryBlockTheScannerGives)
     EXPECT_EQ(codes.front(), 0x0747);
     EXPECT_EQ(codes.back(), 0x0749);
     // The emulated scanner's image: 600 bytes counting up in sevens.
-    const std::string written = ReadFile(path);
+    const std::string written = ReadFileText(path);
     ASSERT_EQ(written.size(), 600u);
     for (size_t i = 0; i < written.size(); ++i)
         ASSERT_EQ(static_cast<uint8_t>(written[i]), (i * 7) & 0xFF) << "byte " << i;
@@ -262,7 +255,7 @@ TEST_F(OperationsLinkTest, AScannerThatIsNotReadyEndsTheScanAfterTheStart)
     const std::string path = dir_.File("scan.raw");
     EXPECT_FALSE(Control().ScanImage(0, path, 1));
     EXPECT_EQ(ReceivedCodes(), std::vector<uint16_t>{0x0747});
-    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(ReadFileText(path), "");
 }
 
 // ---- Detailed audit -----------------------------------------------------------------
@@ -333,7 +326,7 @@ TEST_F(AuditLinkTest, ByZOnTheCounterSetContinuesUntilNothingRemainsThenEnds)
             lines += (i ? "," : "") + record.values[i].second;
         lines += "\n";
     }
-    EXPECT_EQ(ReadFile(path), lines);
+    EXPECT_EQ(ReadFileText(path), lines);
     Printer().With([](const TPrinterData& d) { EXPECT_EQ(d.subState, TSimSubState::Nothing); });
 }
 
@@ -363,7 +356,7 @@ TEST_F(AuditLinkTest, ByDateOnTheNormalSet)
     const std::string path = dir_.File("audit.txt");
     ASSERT_TRUE(Control().DetailDateAudit(0, path, false, "100324", "110324")) << Control().LastErrorMsg();
     EXPECT_EQ(ReceivedCodes(), (std::vector<uint16_t>{0x0812, 0x0814, 0x0814, 0x0815}));
-    std::istringstream lines(ReadFile(path));
+    std::istringstream lines(ReadFileText(path));
     std::vector<std::string> got;
     for (std::string line; std::getline(lines, line);)
         got.push_back(line);
@@ -413,7 +406,7 @@ TEST_F(AuditLinkTest, ARangeWithoutClosingsIsRefusedAtTheStart)
     EXPECT_FALSE(Control().DetailZAudit(0, path, false, 40, 50));
     EXPECT_EQ(Control().ReturnCode(), 0x0807);
     EXPECT_EQ(ReceivedCodes(), std::vector<uint16_t>{0x0813});
-    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(ReadFileText(path), "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_text.h"
 #include "case_name.h"
 
 #include <sys/stat.h>
@@ -29,19 +30,6 @@ namespace fs = std::filesystem;
 std::string Fixture(const std::string& name)
 {
     return std::string(KELT_BMP_FIXTURES) + "/" + name;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 struct TAnswer {
@@ -197,7 +185,7 @@ TEST(ScanOperation, WritesEveryBlockAsItIsUntilNoMoreFollows)
     EXPECT_EQ(sent[2], (TFieldList{"x'0748'", "x'0000'"}));
     EXPECT_EQ(sent[3], (TFieldList{"x'0749'", "x'0000'"}));
     EXPECT_FALSE(scan.HasNextCommand());
-    EXPECT_EQ(ReadFile(dir.File("scan.raw")), block1 + block2);
+    EXPECT_EQ(ReadFileText(dir.File("scan.raw")), block1 + block2);
 }
 
 TEST(ScanOperation, AStartAnswerNotBeginningWithPEndsAfterOneCommand)
@@ -216,10 +204,10 @@ TEST(ScanOperation, AStartAnswerNotBeginningWithPEndsAfterOneCommand)
 TEST(ScanOperation, AnExistingFileIsLeftAsItWas)
 {
     TTempDir dir;
-    WriteFile(dir.File("scan.raw"), "earlier scan");
+    WriteFileText(dir.File("scan.raw"), "earlier scan");
     TScanOperation scan;
     EXPECT_EQ(scan.Prepare(0, dir.File("scan.raw"), 0), EFP_E_OpenFileError);
-    EXPECT_EQ(ReadFile(dir.File("scan.raw")), "earlier scan");
+    EXPECT_EQ(ReadFileText(dir.File("scan.raw")), "earlier scan");
 }
 
 TEST(ScanOperation, AFileThatCouldNotBeCreatedEndsTheScanAtTheFirstBlock)
@@ -314,13 +302,13 @@ protected:
 TEST_F(AuditOutputTest, CommaSeparatedWritesOneLineOfValuesPerRecord)
 {
     const std::string path = dir_.File("audit.txt");
-    WriteFile(path, "an older audit that must go\n");
+    WriteFileText(path, "an older audit that must go\n");
     {
         TAuditOperation audit;
         ASSERT_EQ(audit.PrepareZAudit(true, 0, 11, 12, false, path), EFP_Success);
         EXPECT_EQ(Run(audit).size(), 4u);
     }
-    std::istringstream lines(ReadFile(path));
+    std::istringstream lines(ReadFileText(path));
     std::vector<std::string> got;
     for (std::string line; std::getline(lines, line);)
         got.push_back(line);
@@ -338,7 +326,7 @@ TEST_F(AuditOutputTest, CommaSeparatedWritesOneLineOfValuesPerRecord)
 TEST_F(AuditOutputTest, SectionsGoIntoTheFileAfterEveryRecordNextToTheOnesItHad)
 {
     const std::string path = dir_.File("audit.ini");
-    WriteFile(path, "[Cliente]\nNombre=Kiosco\n\n[CierreZ_0011]\nFecha=999999\nNota=a mano\n");
+    WriteFileText(path, "[Cliente]\nNombre=Kiosco\n\n[CierreZ_0011]\nFecha=999999\nNota=a mano\n");
     TAuditOperation audit;
     ASSERT_EQ(audit.PrepareZAudit(false, 1, 11, 12, false, path), EFP_Success);
 
@@ -385,7 +373,7 @@ TEST_F(AuditOutputTest, AFailedWriteEndsTheAuditAndKeepsWhatWasWritten)
 
     // The folder moves away and a regular file takes its name: no write can land.
     fs::rename(folder, dir_.File("kept"));
-    WriteFile(folder, "");
+    WriteFileText(folder, "");
     audit.GetNextCommand();
     EXPECT_FALSE(audit.ProcessAnswer(0, 0, 0, {Closing("0012"), "N"}));
     EXPECT_FALSE(audit.HasNextCommand());

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "file_text.h"
 #include "host_control_fixture.h"
 #include "platform/user_store.h"
 
@@ -14,14 +15,6 @@ namespace kelt::testing {
 namespace {
 
 constexpr const char* kKey = "\\SOFTWARE\\ORVEXFP";
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class Registry : public ::testing::Test {
 protected:
@@ -168,12 +161,12 @@ TEST_F(RegistryWhileOpen, PortAndSpeedAreNotWrittenWhileOpen)
 {
     const std::string path = Dir().File("registry.ini");
     ASSERT_TRUE(Control().OpenPort());
-    const std::string before = FileText(path);
+    const std::string before = ReadFileText(path);
     Control().SetCommPort(Com7);
     Control().SetBaudRate(br1200);
     EXPECT_EQ(Control().CommPort(), Com1);
     EXPECT_EQ(Control().BaudRate(), br9600);
-    EXPECT_EQ(FileText(path), before);
+    EXPECT_EQ(ReadFileText(path), before);
     EXPECT_TRUE(Control().CmdGetStatus());
 }
 

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "file_text.h"
 #include "control/audit_operation.h"
 #include "platform/ini_file.h"
 #include "platform/user_store.h"
@@ -15,19 +16,6 @@
 
 namespace kelt {
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // A daily closing record with the given four characters as its Z number.
 std::string Closing(const std::string& number)
@@ -53,7 +41,7 @@ TEST(AuditSections, AZNumberWithABracketOrALineBreakNamesOneSectionOnly)
     TIniFile written(path);
     ASSERT_TRUE(written.Load());
     EXPECT_EQ(written.Sections(), (std::vector<std::string>{"CierreZ_1___", "CierreZ_2___"}))
-        << ReadFile(path);
+        << ReadFileText(path);
     EXPECT_EQ(written.Keys("CierreZ_1___").size(), 17u);
     EXPECT_EQ(written.ReadString("CierreZ_1___", "Fecha"), "150324");
 }
@@ -72,7 +60,7 @@ TEST_P(StoredValue, ReadsTheSameAfterEverySaveInTheSettingsStore)
 {
     TTempDir dir;
     const std::string path = dir.File("registry.ini");
-    WriteFile(path, "[Software\\Orvexfp]\nName=" + GetParam().line);
+    WriteFileText(path, "[Software\\Orvexfp]\nName=" + GetParam().line);
     for (int round = 0; round < 3; ++round) {
         TUserStore store(path);
         ASSERT_TRUE(store.Load());
@@ -85,7 +73,7 @@ TEST_P(StoredValue, ReadsTheSameAfterEverySaveInASectionFile)
 {
     TTempDir dir;
     const std::string path = dir.File("audit.ini");
-    WriteFile(path, "[CierreZ_0001]\nName=" + GetParam().line);
+    WriteFileText(path, "[CierreZ_0001]\nName=" + GetParam().line);
     for (int round = 0; round < 3; ++round) {
         TIniFile file(path);
         ASSERT_TRUE(file.Load());

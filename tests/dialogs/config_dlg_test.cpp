@@ -133,7 +133,7 @@ TEST_F(ConfigDialog, OkStoresTheChoiceAndSavesIt)
 
 TEST_F(ConfigDialog, CancelChangesNothingAlsoInTheRegistry)
 {
-    const std::string before = FileText(RegistryPath());
+    const std::string before = ReadFileText(RegistryPath());
     ASSERT_FALSE(before.empty());
     EXPECT_FALSE(RunConfig(Control(), Dialogs(), [](TConfigDlg& dialog) {
         dialog.PortList()->setCurrentIndex(Com7);
@@ -142,7 +142,7 @@ TEST_F(ConfigDialog, CancelChangesNothingAlsoInTheRegistry)
     }));
     EXPECT_EQ(Control().CommPort(), Com1);
     EXPECT_EQ(Control().BaudRate(), br9600);
-    EXPECT_EQ(FileText(RegistryPath()), before);
+    EXPECT_EQ(ReadFileText(RegistryPath()), before);
 }
 
 TEST_F(ConfigDialog, EscapeCancels)
@@ -157,12 +157,12 @@ TEST_F(ConfigDialog, EscapeCancels)
 TEST_F(ConfigDialog, RefusedWhileThePortIsOpen)
 {
     ASSERT_TRUE(Control().OpenPort());
-    const std::string before = FileText(RegistryPath());
+    const std::string before = ReadFileText(RegistryPath());
     bool shown = true;
     EXPECT_FALSE(RunConfig(Control(), Dialogs(), [](TConfigDlg& dialog) { dialog.OkButton()->click(); },
                            &shown));
     EXPECT_FALSE(shown);
-    EXPECT_EQ(FileText(RegistryPath()), before);
+    EXPECT_EQ(ReadFileText(RegistryPath()), before);
 }
 
 TEST_F(ConfigDialog, SpeaksTheSelectedLanguage)

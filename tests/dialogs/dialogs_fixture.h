@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "file_text.h"
 #include "control/dialogs/config_dlg.h"
 #include "control/dialogs/qt_fp_dialogs.h"
 #include "control/dialogs/status_rows.h"
@@ -33,14 +34,6 @@ inline void QtPump(TFPCustomControl& control)
 {
     control.Window()->DispatchOne(std::chrono::milliseconds(2));
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-inline std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Whether a status row is marked with this tone, read back from its colours.

@@ -1,3 +1,4 @@
+#include "file_text.h"
 #include "platform/user_store.h"
 
 #include "scratch_environment.h"
@@ -18,14 +19,6 @@ namespace kelt {
 namespace {
 
 const std::string kKey = "\\SOFTWARE\\ORVEXFP";
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class UserStore : public ::testing::Test {
 protected:
@@ -57,7 +50,7 @@ TEST_F(UserStore, SavedValuesReadBackFromANewStore)
     EXPECT_EQ(again.ReadString("Devices", "Com2"), " spaced = text ");
     EXPECT_TRUE(again.KeyExists("Empty\\Key"));
 
-    const std::string text = FileText(path);
+    const std::string text = ReadFileText(path);
     EXPECT_NE(text.find("[SOFTWARE\\ORVEXFP]\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Com=16\n"), std::string::npos) << text;
 }
@@ -77,7 +70,7 @@ TEST_F(UserStore, KeyPathsAndNamesIgnoreCaseAndTheLeadingBackslash)
 
     // One section, named as first written.
     ASSERT_TRUE(store.Save());
-    const std::string text = FileText(path);
+    const std::string text = ReadFileText(path);
     EXPECT_NE(text.find("[SOFTWARE\\ORVEXFP]\nProtocol=0\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("orvexfp"), std::string::npos) << text;
 }
@@ -227,7 +220,7 @@ TEST_F(UserStore, SaveIntoAPathUnderARegularFileFails)
     TUserStore store(folder / "blocker/kelt/registry.ini");
     ASSERT_TRUE(store.WriteInteger(kKey, "Com", 1));
     EXPECT_FALSE(store.Save());
-    EXPECT_EQ(FileText(folder / "blocker"), "a file, not a folder");
+    EXPECT_EQ(ReadFileText(folder / "blocker"), "a file, not a folder");
 }
 
 TEST_F(UserStore, FailedSaveLeavesTheOldFileUntouched)
@@ -237,7 +230,7 @@ TEST_F(UserStore, FailedSaveLeavesTheOldFileUntouched)
     TUserStore store(path);
     ASSERT_TRUE(store.WriteInteger(kKey, "Com", 1));
     ASSERT_TRUE(store.Save());
-    const std::string before = FileText(path);
+    const std::string before = ReadFileText(path);
 
     ASSERT_EQ(::chmod((folder / "kelt").c_str(), 0500), 0);
     ASSERT_TRUE(store.WriteInteger(kKey, "Com", 9));
@@ -245,7 +238,7 @@ TEST_F(UserStore, FailedSaveLeavesTheOldFileUntouched)
     ::chmod((folder / "kelt").c_str(), 0700);
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(FileText(path), before);
+    EXPECT_EQ(ReadFileText(path), before);
 }
 
 TEST(UserStoreLocation, FollowsTheUsersConfigurationFolder)

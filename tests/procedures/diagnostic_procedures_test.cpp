@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_text.h"
 #include "procedure_fixture.h"
 #include "procedures/diagnostic_procedures.h"
 #include "procedures/procedure_error.h"
@@ -15,14 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProcedureTest;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> FilesIn(const std::string& folder)
 {
@@ -81,7 +74,7 @@ TEST_F(FullTest, OnAWorkingPrinterQueriesEverythingAndWritesItAllToTheSerialsFil
     EXPECT_EQ(data_->SysONNorm, "14");
     ASSERT_EQ(data_->SysEvents.size(), 3u);
     EXPECT_EQ(data_->SysEvents[1].EventText(), "2024/03/14 - 18:05 - 4 - FMEM - 2210");
-    EXPECT_EQ(ReadFile(path), data_->DiagnosticXml());
+    EXPECT_EQ(ReadFileText(path), data_->DiagnosticXml());
     EXPECT_GE(shown, 5);
 }
 
@@ -100,7 +93,7 @@ TEST_F(FullTest, APrinterRefusingTheStatusForItsStateGivesOnlyEventsDebugAndBloc
     EXPECT_EQ(data_->SerialNumber, "");
     EXPECT_EQ(data_->IDSource, "NONE");
     EXPECT_EQ(path, dir_.File("perfil/diag/SIN_SERIE_20140405_1029.xml"));
-    EXPECT_NE(ReadFile(path).find("<FiscalMode>0</FiscalMode><TechMode>True</TechMode>"
+    EXPECT_NE(ReadFileText(path).find("<FiscalMode>0</FiscalMode><TechMode>True</TechMode>"
                                   "<FiscalMemoryStatus>2</FiscalMemoryStatus>"),
               std::string::npos);
 }
@@ -164,7 +157,7 @@ TEST_F(FullTest, ASerialNumberCannotSteerThePath)
             written.push_back(name);
     EXPECT_EQ(written, std::vector<std::string>{"perfil/diag/______x_y_20140405_1029.xml"});
     EXPECT_EQ(data_->SerialNumber, "../../x y");
-    EXPECT_NE(ReadFile(path).find("<SerialNumber>../../x y</SerialNumber>"), std::string::npos);
+    EXPECT_NE(ReadFileText(path).find("<SerialNumber>../../x y</SerialNumber>"), std::string::npos);
 }
 
 TEST_F(FullTest, AnImpossibleEventDateEndsTheTestWithoutAFileAndKeepsTheEventsBeforeIt)

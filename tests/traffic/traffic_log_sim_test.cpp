@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_text.h"
 #include "control/mirra_host_control.h"
 #include "scoped_settings.h"
 #include "sim/sim_command.h"
@@ -16,14 +17,6 @@
 
 namespace kelt::testing {
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class TrafficLogOfTheLink : public ::testing::Test {
 protected:
@@ -73,7 +66,7 @@ TEST_F(TrafficLogOfTheLink, DecodesBackToTheCommandsSent)
     ASSERT_TRUE(fp.ClosePort());
     fp.SetLogHostPort(false);
 
-    const std::vector<TTrafficRecord> rows = DecodeTrafficLog(ReadAll(log));
+    const std::vector<TTrafficRecord> rows = DecodeTrafficLog(ReadFileText(log));
 
     // Every frame the emulator took is a command row, in order, with its fields.
     const std::vector<TReceivedFrame> received = sim_->Record().Frames();
