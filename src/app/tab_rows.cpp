@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +12,8 @@
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QToolTip>
+
+#include "app/tab_rows_accessible.h"
 
 namespace kelt {
 
@@ -21,6 +25,11 @@ TKELTTabRows::TKELTTabRows(QWidget* parent) : QWidget(parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    static const bool accessible = [] {
+        QAccessible::installFactory(TabRowsAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
 }
 
 int TKELTTabRows::addTab(const QString& text)
@@ -84,6 +93,11 @@ void TKELTTabRows::setCurrentIndex(int index)
         return;
     current_ = index;
     Relayout();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent selected(this, QAccessible::Selection);
+        selected.setChild(index);
+        QAccessible::updateAccessibility(&selected);
+    }
     emit currentChanged(index);
 }
 

@@ -1,6 +1,7 @@
 // The page control's tab rows and the main window's size: every shown tab in
 // sight and every page with the room its layout needs.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
@@ -77,6 +78,42 @@ TEST(PageControl, WrapsIntoRowsWithTheCurrentRowNextToThePage)
             if (other != current)
                 EXPECT_FALSE(bar.tabRect(other).intersects(tab)) << current << " " << other;
     }
+}
+
+// What a screen reader is told: one page tab per tab, by caption and hint,
+// the hidden one invisible, the current one selected, and pressing selects.
+TEST(PageControl, TellsScreenReadersItsTabs)
+{
+    FourPages f;
+    f.pages.setTabText(3, QStringLiteral("C&uatro"));
+    f.pages.setTabToolTip(0, QStringLiteral("La primera"));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(f.pages.tabBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::PageTabList);
+    ASSERT_EQ(bar->childCount(), 4);
+
+    QAccessibleInterface* first = bar->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::PageTab);
+    EXPECT_EQ(first->text(QAccessible::Name), "Uno");
+    EXPECT_EQ(first->text(QAccessible::Description), "La primera");
+    EXPECT_TRUE(first->state().selected);
+    EXPECT_EQ(first->parent(), bar);
+    EXPECT_EQ(bar->indexOfChild(first), 0);
+    EXPECT_EQ(bar->child(3)->text(QAccessible::Name), "Cuatro") << "no accelerator mark read aloud";
+    EXPECT_TRUE(bar->child(2)->state().invisible);
+    EXPECT_FALSE(bar->child(1)->state().invisible);
+    const QRect second = bar->child(1)->rect();
+    EXPECT_EQ(bar->childAt(second.center().x(), second.center().y()), bar->child(1));
+
+    QAccessibleActionInterface* press = bar->child(1)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.pages.currentIndex(), 1);
+    EXPECT_TRUE(bar->child(1)->state().selected);
+    EXPECT_FALSE(first->state().selected);
+    bar->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.pages.currentIndex(), 1) << "a hidden tab cannot be chosen";
 }
 
 TEST_F(ShellTest, AtItsDefaultSizeEveryShownTabIsInSightAndEveryPageFits)
