@@ -11,22 +11,33 @@
 // byte, the command, both ACKs and the answer) and against the bare
 // exchange's, and the host's CPU time (this process only: the emulator runs
 // in another) against the bare exchange's. Every figure is the median of
-// the blocks' own figures, each block set against the bare block beside it.
+// the blocks' own figures, each block set against the bare block beside it;
+// the _lo and _hi figures are the lowest and highest of them.
+//
+// For counting the host's system calls alone (strace -f -c):
+//   KELT_EXCHANGE_SIM=PATH     use an emulator already serving PATH (started
+//                              by hand with --pace at the speed filtered for)
+//   KELT_EXCHANGE_BLOCKS=link  run only these kinds of block (bare, link,
+//                              control); ratios need the bare one
+// The "exchanges" figure gives how many exchanges each kind made.
 
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +79,8 @@ public:
             path_ += c;
         ::close(out[0]);
     }
+    TSimProcess(const TSimProcess&) = delete;
+    TSimProcess& operator=(const TSimProcess&) = delete;
     ~TSimProcess()
     {
         if (pid_ > 0) {
@@ -82,12 +95,26 @@ private:
     std::string path_;
 };
 
+// Every thread of this process, to the nanosecond.
 double CpuSeconds()
 {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool Runs(const std::string& kind)
+{
+    const std::string only = Env("KELT_EXCHANGE_BLOCKS");
+    if (only.empty())
+        return true;
+    return ("," + only + ",").find("," + kind + ",") != std::string::npos;
 }
 
 struct TBlock {
@@ -206,66 +233,97 @@ TBlock ControlBlock(const std::string& path, const std::string& store, int baud,
     return block;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+// The median, lowest and highest of one figure over the rounds.
+struct TFigure {
+    std::vector<double> values;
+
+    void Add(double value) { values.push_back(value); }
+    double Median() const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t mid = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+    }
+    double Lowest() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double Highest() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
 
 void BM_StatusExchange(benchmark::State& state)
 {
     const int baud = static_cast<int>(state.range(0));
     // Blocks of about a fifth of a second at either speed.
     const int exchanges = baud == 9600 ? 5 : 50;
-    const int rounds = baud == 9600 ? 9 : 15;
-    TSimProcess sim(baud);
-    if (sim.Path().empty()) {
+    const int rounds = baud == 9600 ? 11 : 15;
+    std::optional<TSimProcess> sim;
+    std::string path = Env("KELT_EXCHANGE_SIM");
+    if (path.empty()) {
+        sim.emplace(baud);
+        path = sim->Path();
+    }
+    if (path.empty()) {
         state.SkipWithError("kelt-sim did not start");
         return;
     }
     const std::string store = (std::filesystem::temp_directory_path() /
                                ("kelt-exchange-bench-" + std::to_string(::getpid()) + ".ini")).string();
+    const bool runBare = Runs("bare"), runLink = Runs("link"), runControl = Runs("control");
     uint8_t sequence = 0x81;
-    std::vector<double> bareTime, bareWire, linkTime, linkWire, linkCpu, controlTime, controlWire, controlCpu;
-    std::vector<double> bareCpuUs, linkCpuUs, controlCpuUs;
+    // In the order they are printed.
+    const char* const names[] = {"bare_ms", "bare_to_wire", "link_to_wire", "link_to_bare",
+                                 "control_to_wire", "control_to_bare", "bare_cpu_us", "link_cpu_us",
+                                 "control_cpu_us", "link_cpu_to_bare", "control_cpu_to_bare"};
+    std::map<std::string, TFigure> figures;
+    auto wire = [baud](const TBlock& b) { return static_cast<double>(b.wireBytes) * 10.0 / baud; };
+    int made = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            const TBlock bare = BareBlock(sim.Path(), baud, exchanges, sequence);
-            const TBlock link = LinkBlock(sim.Path(), baud, exchanges);
-            const TBlock control = ControlBlock(sim.Path(), store, baud, exchanges);
-            if (bare.seconds == 0 || link.seconds == 0 || control.seconds == 0) {
+            const TBlock bare = runBare ? BareBlock(path, baud, exchanges, sequence) : TBlock{};
+            const TBlock link = runLink ? LinkBlock(path, baud, exchanges) : TBlock{};
+            const TBlock control = runControl ? ControlBlock(path, store, baud, exchanges) : TBlock{};
+            if ((runBare && bare.seconds == 0) || (runLink && link.seconds == 0) ||
+                (runControl && control.seconds == 0)) {
                 state.SkipWithError("an exchange failed");
                 return;
             }
-            auto wire = [baud](const TBlock& b) { return static_cast<double>(b.wireBytes) * 10.0 / baud; };
-            bareTime.push_back(bare.seconds);
-            bareWire.push_back(bare.seconds / wire(bare));
-            linkTime.push_back(link.seconds / bare.seconds);
-            linkWire.push_back(link.seconds / wire(link));
-            linkCpu.push_back(link.cpu / bare.cpu);
-            controlTime.push_back(control.seconds / bare.seconds);
-            controlWire.push_back(control.seconds / wire(control));
-            controlCpu.push_back(control.cpu / bare.cpu);
-            bareCpuUs.push_back(bare.cpu * 1e6);
-            linkCpuUs.push_back(link.cpu * 1e6);
-            controlCpuUs.push_back(control.cpu * 1e6);
+            made += exchanges;
+            if (runBare) {
+                figures["bare_ms"].Add(bare.seconds * 1000);
+                figures["bare_to_wire"].Add(bare.seconds / wire(bare));
+                figures["bare_cpu_us"].Add(bare.cpu * 1e6);
+            }
+            if (runLink) {
+                figures["link_to_wire"].Add(link.seconds / wire(link));
+                figures["link_cpu_us"].Add(link.cpu * 1e6);
+                if (runBare) {
+                    figures["link_to_bare"].Add(link.seconds / bare.seconds);
+                    figures["link_cpu_to_bare"].Add(link.cpu / bare.cpu);
+                }
+            }
+            if (runControl) {
+                figures["control_to_wire"].Add(control.seconds / wire(control));
+                figures["control_cpu_us"].Add(control.cpu * 1e6);
+                if (runBare) {
+                    figures["control_to_bare"].Add(control.seconds / bare.seconds);
+                    figures["control_cpu_to_bare"].Add(control.cpu / bare.cpu);
+                }
+            }
         }
     }
     std::filesystem::remove(store);
-    state.counters["bare_ms"] = Median(bareTime) * 1000;
-    state.counters["bare_to_wire"] = Median(bareWire);
-    state.counters["link_to_wire"] = Median(linkWire);
-    state.counters["link_to_bare"] = Median(linkTime);
-    state.counters["control_to_wire"] = Median(controlWire);
-    state.counters["control_to_bare"] = Median(controlTime);
-    state.counters["bare_cpu_us"] = Median(bareCpuUs);
-    state.counters["link_cpu_us"] = Median(linkCpuUs);
-    state.counters["control_cpu_us"] = Median(controlCpuUs);
-    state.counters["link_cpu_to_bare"] = Median(linkCpu);
-    state.counters["control_cpu_to_bare"] = Median(controlCpu);
+    std::printf("-- %d bit/s, %d rounds of %d exchanges: median [lowest, highest] of the rounds\n",
+                baud, rounds, exchanges);
+    for (const char* name : names) {
+        auto it = figures.find(name);
+        if (it == figures.end())
+            continue;
+        const TFigure& f = it->second;
+        std::printf("   %-20s %9.3f  [%9.3f, %9.3f]\n", name, f.Median(), f.Lowest(), f.Highest());
+        state.counters[name] = f.Median();
+    }
+    state.counters["exchanges"] = made;
 }
 BENCHMARK(BM_StatusExchange)->Arg(9600)->Arg(115200)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,9 @@
 // Uploading the largest logo the printer takes (576 x 2304 dots: 216 data
 // commands of 768 bytes) through the Mirra host control to kelt-sim on a
-// pseudo-terminal, the emulator pacing its bytes at 115200 bit/s. The time is
-// set against the pure wire time of every byte that crossed the line, both
-// ways, and against the wire time of the printer's side alone: the emulator
-// paces only what it writes, so the host's frames cross the pseudo-terminal
-// at memory speed, and the second ratio is the one a real line bounds.
+// pseudo-terminal, the emulator pacing the line at 115200 bit/s both ways: it
+// takes in the host's frames only as fast as the line carries them and hands
+// over its own bytes at the same pace. The time is set against the pure wire
+// time of every byte that crossed the line, both ways.
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +97,6 @@ void BM_LargestLogoUpload(benchmark::State& state)
     state.counters["printer_bytes"] = static_cast<double>(printerBytes) / n;
     state.counters["wire_s"] = WireSeconds((hostBytes + printerBytes) / state.iterations());
     state.counters["ratio_to_wire"] = perUpload / WireSeconds((hostBytes + printerBytes) / state.iterations());
-    state.counters["ratio_to_printer_wire"] = perUpload / WireSeconds(printerBytes / state.iterations());
 }
 BENCHMARK(BM_LargestLogoUpload)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -18,7 +18,7 @@ constexpr uint16_t kDefaultFiscalStatus = 0xC000;
 
 struct TSimOptions {
     int baud = 9600;                  // the printer's own line speed
-    bool pace = false;                // write bytes no faster than the line carries them
+    bool pace = false;                // take and give bytes no faster than the line carries them
     std::string linkPath;             // a symbolic link to the slave device, kept while running
     std::string paperPath;            // where printed documents go
     std::vector<TSimFault> faults;    // armed at start
