@@ -6,19 +6,26 @@
 // before and after:
 //
 //   hangs            an exchange that took over three times the longest the
-//                    link may wait for it (write budget, read time-out, the
-//                    printer's announced work)
+//                    link may wait for it (write budget, read time-out, and
+//                    the printer's work where it keeps the line alive with
+//                    intermediate answers or DC2; noise does not)
 //   false successes  an exchange reported as a success that was none (the
 //                    fault forbids it, or the status it read is not the one
 //                    the printer sent)
 //   failures         an exchange that failed where the fault allows success
-//   descriptors, threads, memory (resident set) before and after
+//   descriptors, threads, memory (resident set, and the heap in use) before,
+//   halfway and after: a leak shows as growth in the second half, after the
+//   allocator's caches have filled
+//
+// The emulator runs in this process: stopping it closes the pseudo-terminal's
+// master as a killed kelt-sim would, and the host's open device goes dead.
 //
 //   soak [--exchanges N] [--seed S] [--read-ms MS]
 //
 // Build it with -DKELT_ASAN=ON to run it under AddressSanitizer.
 
 #include <dirent.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -35,6 +42,10 @@
 #include "link/link_timeouts.h"
 #include "sim/simulator.h"
 
+// The sanitizers' count of the bytes the program holds; plain malloc's
+// figures mean nothing under them.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace kelt {
 namespace {
 
@@ -47,29 +58,42 @@ struct TOptions {
 };
 
 // What the emulator does to one exchange, and whether the exchange may end well.
-enum class TPlan { Clean, BadChecksum, Nak, Silent, AckSilent, Stale, Chunks, Intermediate, Dc2, Garbled, Noise, Restart };
+enum class TPlan {
+    Clean, BadChecksum, Nak, Silent, AckSilent, Stale, Chunks, Intermediate, Dc2, Garbled, Noise, Restart, Kill
+};
 
 struct TPlanRow {
     TPlan plan;
     const char* name;
     int weight;       // out of the sum of all weights
     bool mayAnswer;   // the exchange can end with the right answer
-    int workMs;       // what the printer announces it works on the command
+    int busyMs;       // how long the printer keeps sending before its answer
+    bool alive;       // what it sends meanwhile keeps the exchange alive
 };
 
 constexpr TPlanRow kPlans[] = {
-    {TPlan::Clean, "clean", 600, true, 0},
-    {TPlan::BadChecksum, "badsum", 60, true, 0},
-    {TPlan::Nak, "nak", 20, false, 0},
-    {TPlan::Silent, "silent", 15, false, 0},
-    {TPlan::AckSilent, "acksilent", 15, false, 0},
-    {TPlan::Stale, "stale", 60, true, 0},
-    {TPlan::Chunks, "chunk", 60, true, 0},
-    {TPlan::Intermediate, "intermediate", 40, true, 400},
-    {TPlan::Dc2, "dc2", 40, true, 400},
-    {TPlan::Garbled, "garbled", 20, false, 0},
-    {TPlan::Noise, "noise", 15, false, 1000},
-    {TPlan::Restart, "restart", 5, false, 0},
+    {TPlan::Clean, "clean", 600, true, 0, false},
+    {TPlan::BadChecksum, "badsum", 60, true, 0, false},
+    {TPlan::Nak, "nak", 20, false, 0, false},
+    {TPlan::Silent, "silent", 15, false, 0, false},
+    {TPlan::AckSilent, "acksilent", 15, false, 0, false},
+    {TPlan::Stale, "stale", 60, true, 0, false},
+    {TPlan::Chunks, "chunk", 60, true, 0, false},
+    {TPlan::Intermediate, "intermediate", 40, true, 400, true},
+    {TPlan::Dc2, "dc2", 40, true, 400, true},
+    {TPlan::Garbled, "garbled", 20, false, 0, false},
+    {TPlan::Noise, "noise", 15, false, 1000, false},
+    // The emulator stopped and started again between two exchanges, and
+    // stopped in the middle of one (it said nothing yet) and started again.
+    {TPlan::Restart, "restart", 5, false, 0, false},
+    {TPlan::Kill, "kill", 5, false, 0, false},
+};
+
+struct TPlanCounts {
+    int exchanges = 0;
+    int answered = 0;
+    int failed = 0;
+    double longestMs = 0;
 };
 
 struct TCounts {
@@ -102,16 +126,24 @@ long ResidentKiB()
     return -1;
 }
 
+long HeapKiB()
+{
+    if (__sanitizer_get_current_allocated_bytes)
+        return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+    return static_cast<long>(::mallinfo2().uordblks / 1024);
+}
+
 struct TProcessFigures {
     int descriptors = 0;
     int threads = 0;
     long residentKiB = 0;
+    long heapKiB = 0;
 };
 
 TProcessFigures Figures()
 {
     // The folder of /proc/self/fd counts itself while it is read.
-    return {CountEntries("/proc/self/fd") - 1, CountEntries("/proc/self/task"), ResidentKiB()};
+    return {CountEntries("/proc/self/fd") - 1, CountEntries("/proc/self/task"), ResidentKiB(), HeapKiB()};
 }
 
 const TPlanRow& Pick(std::mt19937& random)
@@ -138,16 +170,40 @@ void Arm(TSimulator& sim, const TPlanRow& row)
     case TPlan::AckSilent: sim.InjectFault({TFaultKind::AckSilent, 1}); break;
     case TPlan::Stale: sim.InjectFault({TFaultKind::Stale, 1}); break;
     case TPlan::Chunks: sim.InjectFault({TFaultKind::Chunk, 1, 3, 5}); break;
-    case TPlan::Intermediate: sim.InjectFault({TFaultKind::Intermediate, 1, row.workMs, 100}); break;
-    case TPlan::Dc2: sim.InjectFault({TFaultKind::Dc2, 1, row.workMs, 100}); break;
+    case TPlan::Intermediate: sim.InjectFault({TFaultKind::Intermediate, 1, row.busyMs, 100}); break;
+    case TPlan::Dc2: sim.InjectFault({TFaultKind::Dc2, 1, row.busyMs, 100}); break;
     case TPlan::Garbled: sim.InjectFault({TFaultKind::Garbled, 1}); break;
-    case TPlan::Noise: sim.InjectFault({TFaultKind::Noise, 1, row.workMs, 50}); break;
+    case TPlan::Noise: sim.InjectFault({TFaultKind::Noise, 1, row.busyMs, 50}); break;
     case TPlan::Restart:
         sim.Stop();
-        sim.Start();
+        if (!sim.Start())
+            std::printf("the emulator did not start again: %s\n", sim.LastError().c_str());
+        break;
+    case TPlan::Kill:
+        sim.InjectFault({TFaultKind::Silent, 1});
         break;
     }
 }
+
+// Stops the emulator after a while and starts it again, from a thread of its
+// own while the owner's thread waits in the exchange; joined before the
+// owner touches the emulator again.
+class TKiller {
+public:
+    TKiller(TSimulator& sim, int afterMs)
+        : thread_([&sim, afterMs] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+              sim.Stop();
+              if (!sim.Start())
+                  std::printf("the emulator did not start again: %s\n", sim.LastError().c_str());
+          })
+    {
+    }
+    ~TKiller() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
 
 int Run(const TOptions& options)
 {
@@ -188,19 +244,34 @@ int Run(const TOptions& options)
 
         std::mt19937 random(options.seed);
         TCounts counts;
-        int perPlan[std::size(kPlans)] = {};
+        TPlanCounts perPlan[std::size(kPlans)] = {};
+        TProcessFigures halfway = before;
         for (int i = 0; i < options.exchanges; ++i) {
+            if (i == options.exchanges / 2)
+                halfway = Figures();
             const TPlanRow& row = Pick(random);
-            ++perPlan[&row - kPlans];
+            TPlanCounts& planCounts = perPlan[&row - kPlans];
+            ++planCounts.exchanges;
             const uint16_t printerStatus = static_cast<uint16_t>(random());
+            const int killAfterMs = std::uniform_int_distribution<int>(0, options.readMs / 2)(random);
             sim.SetPrinterStatus(printerStatus);
             Arm(sim, row);
 
             const auto begun = Clock::now();
-            const bool answered = control.CmdGetStatus();
+            bool answered = false;
+            if (row.plan == TPlan::Kill) {
+                TKiller killer(sim, killAfterMs);
+                answered = control.CmdGetStatus();
+            } else {
+                answered = control.CmdGetStatus();
+            }
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begun).count();
-            const double allowed = timeouts.WriteBudgetMs(br115200, 12) + options.readMs + row.workMs;
+            const double allowed =
+                timeouts.WriteBudgetMs(br115200, 12) + options.readMs + (row.alive ? row.busyMs : 0);
             counts.longestRatio = std::max(counts.longestRatio, ms / allowed);
+            planCounts.longestMs = std::max(planCounts.longestMs, ms);
+            planCounts.answered += answered;
+            planCounts.failed += !answered;
             if (ms > 3 * allowed) {
                 ++counts.hangs;
                 std::printf("hang: exchange %d (%s) took %.0f ms\n", i, row.name, ms);
@@ -218,9 +289,9 @@ int Run(const TOptions& options)
             sim.ClearFaults();
             // A command given up on while the printer still works on it: the
             // printer is busy until it has done, as a real one would be.
-            if (!answered && row.workMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(row.workMs));
-            if (row.plan == TPlan::Restart || control.State() != EFP_S_Idle) {
+            if (!answered && row.busyMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(row.busyMs));
+            if (row.plan == TPlan::Restart || row.plan == TPlan::Kill || control.State() != EFP_S_Idle) {
                 // What a technician does when the printer was switched off and on.
                 if (control.State() != EFP_S_Close)
                     control.ClosePort();
@@ -238,8 +309,10 @@ int Run(const TOptions& options)
 
         std::printf("\nexchanges %d in %.1f s (seed %u, read time-out %d ms)\n", counts.done, seconds,
                     options.seed, options.readMs);
+        std::printf("  %-13s %9s %9s %9s %12s\n", "fault", "exchanges", "answered", "failed", "longest ms");
         for (size_t p = 0; p < std::size(kPlans); ++p)
-            std::printf("  %-13s %6d\n", kPlans[p].name, perPlan[p]);
+            std::printf("  %-13s %9d %9d %9d %12.0f\n", kPlans[p].name, perPlan[p].exchanges, perPlan[p].answered,
+                        perPlan[p].failed, perPlan[p].longestMs);
         std::printf("hangs               %d\n", counts.hangs);
         std::printf("false successes     %d\n", counts.falseSuccesses);
         std::printf("failures            %d (where the fault allowed success)\n", counts.failures);
@@ -248,8 +321,11 @@ int Run(const TOptions& options)
         std::printf("longest exchange    %.2f x its allowed time\n", counts.longestRatio);
         std::printf("descriptors         %d before, %d after\n", before.descriptors, after.descriptors);
         std::printf("threads             %d before, %d after\n", before.threads, after.threads);
-        std::printf("resident memory     %ld KiB before, %ld KiB after (%+ld KiB)\n", before.residentKiB,
-                    after.residentKiB, after.residentKiB - before.residentKiB);
+        std::printf("resident memory     %ld KiB before, %ld KiB halfway, %ld KiB after (%+ld KiB in the second half)\n",
+                    before.residentKiB, halfway.residentKiB, after.residentKiB,
+                    after.residentKiB - halfway.residentKiB);
+        std::printf("heap in use         %ld KiB before, %ld KiB halfway, %ld KiB after (%+ld KiB in the second half)\n",
+                    before.heapKiB, halfway.heapKiB, after.heapKiB, after.heapKiB - halfway.heapKiB);
         if (counts.hangs > 0 || counts.falseSuccesses > 0 || counts.failures > 0 ||
             after.descriptors != before.descriptors || after.threads != before.threads)
             result = 1;

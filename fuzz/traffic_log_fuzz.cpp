@@ -1,6 +1,7 @@
 // The traffic decoder fed arbitrary text as a traffic log, and the same bytes
-// as one frame in each direction: rows and their columns, or a frame marked
-// as bad, never more.
+// as one frame in each direction, with and without the protocol of the
+// command it belongs to: rows and their columns, or a frame marked as bad,
+// never more.
 
 #include <cstdint>
 #include <string>
@@ -17,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         kelt::CsvLine(record);
     }
     for (auto direction : {kelt::TTrafficDirection::Out, kelt::TTrafficDirection::In}) {
-        const kelt::TDecodedFrame frame = kelt::DecodeFrame(bytes, direction);
-        kelt::FieldsText(frame);
+        kelt::FieldsText(kelt::DecodeFrame(bytes, direction));
+        for (auto protocol : {kelt::protocol_Compatible, kelt::protocol_Extended})
+            kelt::FieldsText(kelt::DecodeFrame(bytes, direction, protocol));
     }
     return 0;
 }
