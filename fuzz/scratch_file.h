@@ -1,6 +1,8 @@
 #pragma once
 // A file of its own for the targets whose parser reads from disk: one
-// folder per process, made on first use and removed at exit.
+// folder per process, made on first use and removed at exit. In memory where
+// the system has a folder for that: every save syncs the file, and on a disk
+// that costs a hundred runs a second.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,7 +17,9 @@ namespace kelt::fuzz {
 inline const std::string& ScratchFolder()
 {
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelt-fuzz-XXXXXX").string();
+        const std::filesystem::path base =
+            ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "kelt-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
         static struct Remover {
