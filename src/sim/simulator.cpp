@@ -2,6 +2,8 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +29,9 @@ constexpr int kStalledWriteMs = 1000;
 // Pause after a forced hang-up of the slave, so a line that stays hung up
 // is not polled in a busy loop.
 constexpr std::chrono::milliseconds kHangUpPause{50};
+// The last stretch of a wait is an absolute sleep that a stop request does not
+// cut short; the rest of it watches for one.
+constexpr std::chrono::milliseconds kDeafStretch{2};
 
 timespec ToTimespec(std::chrono::nanoseconds d)
 {
@@ -177,6 +182,9 @@ void TSimulator::ClearFault(TFaultKind kind)
 
 void TSimulator::Run()
 {
+    // The kernel may otherwise end a timed wait up to 50 us late, a good part
+    // of a byte at 115200 bit/s: the line would be slower than its speed.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     char buffer[4096];
     while (!StopRequested()) {
         pollfd fds[2] = {{pty_.Master(), POLLIN, 0}, {wake_.Get(), POLLIN, 0}};
@@ -343,7 +351,7 @@ bool TSimulator::Work(const TSimCommand& command, const TWorkTime& work)
     const auto total = std::chrono::milliseconds(work.totalMs);
     if (work.everyMs > 0) {
         for (auto at = std::chrono::milliseconds(0); at < total; at += every) {
-            if (!Sleep(start + at - Clock::now()))
+            if (!SleepUntil(start + at))
                 return false;
             std::string keepAlive;
             switch (work.keepAlive) {
@@ -357,7 +365,7 @@ bool TSimulator::Work(const TSimCommand& command, const TWorkTime& work)
                 return false;
         }
     }
-    return Sleep(start + total - Clock::now());
+    return SleepUntil(start + total);
 }
 
 // ---- writing ----
@@ -390,26 +398,32 @@ bool TSimulator::WaitForLine(size_t count)
     if (inputLineFree_ < now)
         inputLineFree_ = now;
     inputLineFree_ += byteTime * static_cast<long>(count);
-    return Sleep(inputLineFree_ - now);
+    return SleepUntil(inputLineFree_);
 }
 
+// Each byte reaches the host when a line would have carried its ten bits, at
+// the end of its own time; the deadlines are absolute, so a late wake-up
+// delays one byte, never the rest.
 bool TSimulator::WritePaced(const char* bytes, size_t count)
 {
-    // Ten bits per byte: start, eight data bits, stop.
     const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud_);
-    const auto start = Clock::now();
+    const auto now = Clock::now();
+    if (outputLineFree_ < now)
+        outputLineFree_ = now;
+    const auto start = outputLineFree_;
+    outputLineFree_ += byteTime * static_cast<long>(count);
     size_t sent = 0;
     while (sent < count) {
-        size_t due = static_cast<size_t>((Clock::now() - start) / byteTime) + 1;
+        if (!SleepUntil(start + byteTime * static_cast<long>(sent + 1)))
+            return false;
+        // Those whose time has passed meanwhile go together.
+        size_t due = static_cast<size_t>((Clock::now() - start) / byteTime);
         due = std::min(std::max(due, sent + 1), count);
         if (!WriteAll(bytes + sent, due - sent))
             return false;
         sent = due;
-        if (sent < count && !Sleep(start + byteTime * static_cast<long>(sent) - Clock::now()))
-            return false;
     }
-    // The last byte is on the wire only after its own time.
-    return Sleep(start + byteTime * static_cast<long>(count) - Clock::now());
+    return true;
 }
 
 bool TSimulator::WriteAll(const char* bytes, size_t count)
@@ -440,11 +454,28 @@ bool TSimulator::WriteAll(const char* bytes, size_t count)
 
 bool TSimulator::Sleep(std::chrono::nanoseconds duration)
 {
-    pollfd wake{wake_.Get(), POLLIN, 0};
-    timespec ts = ToTimespec(duration);
-    int ready = ::ppoll(&wake, 1, &ts, nullptr);
-    // A signal only shortens the sleep.
-    return ready == 0 || (ready < 0 && errno == EINTR && !StopRequested());
+    return SleepUntil(Clock::now() + duration);
+}
+
+bool TSimulator::SleepUntil(Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = deadline - Clock::now();
+        if (left <= kDeafStretch)
+            break;
+        pollfd wake{wake_.Get(), POLLIN, 0};
+        timespec ts = ToTimespec(left - kDeafStretch);
+        int ready = ::ppoll(&wake, 1, &ts, nullptr);
+        if (ready > 0 || (ready < 0 && errno != EINTR) || StopRequested())
+            return false;
+    }
+    if (deadline <= Clock::now())
+        return !StopRequested();
+    // steady_clock is CLOCK_MONOTONIC: the deadline is the kernel's own time.
+    timespec at = ToTimespec(deadline.time_since_epoch());
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+    return !StopRequested();
 }
 
 bool TSimulator::StopRequested() const

@@ -97,6 +97,8 @@ private:
     bool WritePaced(const char* bytes, size_t count);
     bool WaitForLine(size_t count);
     bool Sleep(std::chrono::nanoseconds duration);
+    // False when the emulator is stopping.
+    bool SleepUntil(std::chrono::steady_clock::time_point deadline);
     bool StopRequested() const;
 
     TSimOptions options_;
@@ -129,6 +131,7 @@ private:
     std::deque<std::string> awaitingHandshake_;   // answers the host has not ACKed yet
     int previousSequence_ = -1;
     std::chrono::steady_clock::time_point inputLineFree_{};
+    std::chrono::steady_clock::time_point outputLineFree_{};
     int chunkBytes_ = 0;
     int chunkGapMs_ = 0;
 };

@@ -299,14 +299,16 @@ protected:
     }
 };
 
-TEST_F(SlowLineTest, PacedAnswerTakesItsTimeOnTheWire)
+TEST_F(SlowLineTest, PacedExchangeTakesItsWholeTimeOnTheWire)
 {
-    // ACK and a 21-byte answer: 22 bytes of 10 bits at 1200 bit/s.
+    // The command, then the ACK and the 21-byte answer, each byte handed over
+    // only once its 10 bits at 1200 bit/s would have arrived.
     auto start = std::chrono::steady_clock::now();
     std::string bytes = Exchange(kStatusCommand);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(bytes.size(), 22u);
-    EXPECT_GE(took, 170ms);
+    const auto wire = std::chrono::microseconds((kStatusCommand.size() + bytes.size()) * 10 * 1'000'000 / 1200);
+    EXPECT_GE(took, wire);
 }
 
 } // namespace
