@@ -10,9 +10,10 @@
 // For each, per exchange: the time against the pure wire time (10 bits a
 // byte, the command, both ACKs and the answer) and against the bare
 // exchange's, and the host's CPU time (this process only: the emulator runs
-// in another) against the bare exchange's. Every figure is the median of
-// the blocks' own figures, each block set against the bare block beside it;
-// the _lo and _hi figures are the lowest and highest of them.
+// in another) against the bare exchange's. Each block opens its port and
+// makes one exchange before it counts, so setting up is not counted. Every
+// figure is the median of the blocks' own figures, each block set against
+// the bare block beside it, printed with the lowest and highest of them.
 //
 // For counting the host's system calls alone (strace -f -c):
 //   KELT_EXCHANGE_SIM=PATH     use an emulator already serving PATH (started
@@ -167,16 +168,21 @@ TBlock BareBlock(const std::string& path, int baud, int exchanges, uint8_t& sequ
     if (!port.Open(path, baud))
         return block;
     std::string answer;
-    const double cpu = CpuSeconds();
-    const auto start = Clock::now();
-    for (int i = 0; i < exchanges; ++i) {
+    double cpu = 0;
+    Clock::time_point start;
+    for (int i = -1; i < exchanges; ++i) {
+        if (i == 0) {
+            cpu = CpuSeconds();
+            start = Clock::now();
+        }
         const std::string frame =
             BuildExtendedFrame(sequence, {std::string("\x00\x01", 2), std::string("\x00\x00", 2)});
         port.Write(frame);
         if (!ReadAnswer(port.Fd(), answer))
             return {};
         port.Write(std::string(1, static_cast<char>(ACK)));
-        block.wireBytes += frame.size() + 1 + answer.size() + 1;
+        if (i >= 0)
+            block.wireBytes += frame.size() + 1 + answer.size() + 1;
         sequence = sequence == 0xFF ? 0x81 : static_cast<uint8_t>(sequence + 1);
     }
     block.seconds = std::chrono::duration<double>(Clock::now() - start).count() / exchanges;
@@ -194,7 +200,7 @@ TBlock LinkBlock(const std::string& path, int baud, int exchanges)
 {
     TBlock block;
     testing::LinkHarness link(path);
-    if (link.Open(BaudOrdinal(baud)) != EFP_Success)
+    if (link.Open(BaudOrdinal(baud)) != EFP_Success || !link.Send(kStatus))
         return block;
     const double cpu = CpuSeconds();
     const auto start = Clock::now();
@@ -219,8 +225,9 @@ TBlock ControlBlock(const std::string& path, const std::string& store, int baud,
     size_t written = 0, read = 0;
     control.OnWrite = [&](TFPCustomControl&, const std::string& bytes) { written += bytes.size(); };
     control.OnRead = [&](TFPCustomControl&, const std::string& bytes) { read += bytes.size(); };
-    if (!control.OpenPort())
+    if (!control.OpenPort() || !control.CmdGetStatus())
         return block;
+    written = read = 0;
     const double cpu = CpuSeconds();
     const auto start = Clock::now();
     for (int i = 0; i < exchanges; ++i)
@@ -254,9 +261,10 @@ struct TFigure {
 void BM_StatusExchange(benchmark::State& state)
 {
     const int baud = static_cast<int>(state.range(0));
-    // Blocks of about a fifth of a second at either speed.
-    const int exchanges = baud == 9600 ? 5 : 50;
-    const int rounds = baud == 9600 ? 11 : 15;
+    // Short blocks, so that a bare block and the blocks beside it meet the
+    // same load on a shared machine; many rounds, so that the medians hold.
+    const int exchanges = baud == 9600 ? 3 : 10;
+    const int rounds = baud == 9600 ? 15 : 61;
     std::optional<TSimProcess> sim;
     std::string path = Env("KELT_EXCHANGE_SIM");
     if (path.empty()) {

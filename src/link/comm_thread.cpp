@@ -137,7 +137,6 @@ void TCommThread::SetReadFrame(const std::string& frame)
 void TCommThread::NotifyStatus(uint32_t message)
 {
     window_->Post(message, session_);
-    std::this_thread::yield();
 }
 
 void TCommThread::Execute()
@@ -162,12 +161,25 @@ void TCommThread::RunCycle()
         hasCommand = commandPending_ && !terminated_;
         commandPending_ = false;
     }
+    // How the exchange ends: posted together once the line is clean, so the
+    // window takes them in one wake-up and finds the thread ready for the
+    // next command; and before the cycle's end, so whoever has seen that end
+    // finds them queued.
+    std::array<uint32_t, 3> ending{};
+    size_t endings = 0;
     if (hasCommand) {
         device_->DiscardInput();
-        if (!SendFrame())
-            NotifyStatus(WM_FP_WRITE_ERROR);
-        else
-            NotifyStatus(WaitAnswer() ? WM_FP_COMMAND_END : WM_FP_READ_ERROR);
+        if (!SendFrame()) {
+            ending[endings++] = WM_FP_WRITE_ERROR;
+        } else if (WaitAnswer()) {
+            // The ACK is written by now; the drain below puts it on the line.
+            ending[endings++] = WM_FP_READ;
+            if (parser_.AckWritten())
+                ending[endings++] = WM_FP_ACK_SENT;
+            ending[endings++] = WM_FP_COMMAND_END;
+        } else {
+            ending[endings++] = WM_FP_READ_ERROR;
+        }
     }
 
     // The ACK just written must reach the printer, so the output is drained,
@@ -175,7 +187,8 @@ void TCommThread::RunCycle()
     device_->DrainOutput(LinkTimeouts().WriteBudgetMs(baudRate_, 1));
     device_->DiscardInput();
     ResetInternalState();
-    std::this_thread::yield();
+    for (size_t i = 0; i < endings; ++i)
+        NotifyStatus(ending[i]);
     {
         std::lock_guard lock(startMutex_);
         // An abort raised during this cycle has been served by it.
@@ -249,9 +262,6 @@ bool TCommThread::WaitAnswer()
                 answerFields_ = parser_.Fields();
             }
             PrepareReadFrame(parser_.FrameStart(), parser_.FrameEnd());
-            NotifyStatus(WM_FP_READ);
-            if (parser_.AckWritten())
-                NotifyStatus(WM_FP_ACK_SENT);
             return true;
         case TAnswerParser::Result::GaveUp:
             return false;

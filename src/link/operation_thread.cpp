@@ -27,7 +27,6 @@ void TOperationThread::Start()
 void TOperationThread::NotifyStatus(uint32_t message)
 {
     window_->Post(message);
-    std::this_thread::yield();
 }
 
 void TOperationThread::StartOperation(std::unique_ptr<TBaseOperation> operation)
@@ -46,6 +45,8 @@ void TOperationThread::StartOperation(std::unique_ptr<TBaseOperation> operation)
 
 void TOperationThread::EndOperation()
 {
+    // Nothing the thread waits for between operations changes here, so it is
+    // left asleep.
     std::unique_ptr<TBaseOperation> ended;
     {
         std::lock_guard lock(lock_);
@@ -53,7 +54,6 @@ void TOperationThread::EndOperation()
         answerEvent_.Set();
         ended = std::move(operation_);
     }
-    activeChanged_.notify_all();
 }
 
 void TOperationThread::AbortOperation(bool keepWaiting)
@@ -152,7 +152,6 @@ void TOperationThread::SetRunning(bool running)
 void TOperationThread::Execute()
 {
     for (;;) {
-        std::this_thread::yield();
         bool abortedUntaken = false;
         {
             // Between the end of an operation and the window's EndOperation
@@ -187,7 +186,6 @@ void TOperationThread::RunOperation()
         if (!SendNextCommand(*operation))
             break;
         answerEvent_.Wait();
-        std::this_thread::yield();
         if (aborted_)
             break;
         uint16_t returnCode, fiscalStatus, printerStatus;

@@ -152,15 +152,19 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
         return TDeviceOpenResult::NotFound;
     }
 
+    bool modemLines = false;
     if (serialLine) {
         // A pseudo-terminal has no modem lines; that is no reason to refuse it.
         int rts = TIOCM_RTS;
         ::ioctl(fd, TIOCMBIC, &rts);
         int dtr = TIOCM_DTR;
         ::ioctl(fd, TIOCMBIS, &dtr);
+        int lines = 0;
+        modemLines = ::ioctl(fd, TIOCMGET, &lines) == 0 || (errno != ENOTTY && errno != EINVAL);
     }
 
     serialLine_ = serialLine;
+    modemLines_ = modemLines;
     fd_ = fd;
     return TDeviceOpenResult::Ok;
 }
@@ -174,6 +178,7 @@ void TSerialDevice::Close()
     ::flock(fd, LOCK_UN);
     CloseQuietly(fd);
     serialLine_ = false;
+    modemLines_ = false;
 }
 
 TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& count)
@@ -241,6 +246,17 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
             continue;
         }
 
+        // Written at once while the driver has room; waited for only when not.
+        ssize_t n = ::write(fd, bytes + sent, count - sent);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno != EAGAIN)
+            return false;
+
         pollfd fds[2] = {{fd, POLLOUT, 0}, {wake_, POLLIN, 0}};
         int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, RemainingMs(deadline));
         if (ready < 0) {
@@ -254,17 +270,6 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
             return false;
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
             return false;
-        if (!(fds[0].revents & POLLOUT))
-            continue;
-
-        ssize_t n = ::write(fd, bytes + sent, count - sent);
-        if (n > 0) {
-            sent += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        return false;
     }
     return true;
 }
@@ -305,31 +310,32 @@ void TSerialDevice::Abort()
 {
     if (wake_ < 0)
         return;
+    std::lock_guard lock(abortMutex_);
     uint64_t one = 1;
     while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
     }
+    abortRaised_ = true;
 }
 
 void TSerialDevice::ClearAbort()
 {
-    if (wake_ < 0)
+    if (wake_ < 0 || !abortRaised_)
         return;
+    std::lock_guard lock(abortMutex_);
     uint64_t value = 0;
     while (::read(wake_, &value, sizeof value) < 0 && errno == EINTR) {
     }
+    abortRaised_ = false;
 }
 
 bool TSerialDevice::AbortPending() const
 {
-    if (wake_ < 0)
-        return false;
-    pollfd wake{wake_, POLLIN, 0};
-    return ::poll(&wake, 1, 0) > 0 && (wake.revents & POLLIN);
+    return abortRaised_;
 }
 
 bool TSerialDevice::DsrOff() const
 {
-    if (!serialLine_)
+    if (!serialLine_ || !modemLines_)
         return false;
     int lines = 0;
     // A pseudo-terminal does not report modem lines: DSR counts as on.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace kelt {
@@ -51,6 +52,12 @@ private:
     std::atomic<int> fd_{-1};
     int wake_ = -1;  // eventfd, lives as long as the object
     bool serialLine_ = false;
+    // A pseudo-terminal has none: asking it about DSR at every write only fails.
+    bool modemLines_ = false;
+    // Raised with the eventfd and cleared with it, under abortMutex_, so that
+    // a look at the flag spares a system call at every write.
+    std::mutex abortMutex_;
+    std::atomic<bool> abortRaised_{false};
 };
 
 int BitsPerSecondFor(int baudOrdinal);
