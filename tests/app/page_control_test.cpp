@@ -74,9 +74,11 @@ TEST(PageControl, WrapsIntoRowsWithTheCurrentRowNextToThePage)
         f.pages.setCurrentIndex(current);
         const QRect tab = bar.tabRect(current);
         EXPECT_EQ(tab.bottom(), bar.rect().bottom()) << current;
-        for (int other : {0, 1, 3})
-            if (other != current)
+        for (int other : {0, 1, 3}) {
+            if (other != current) {
                 EXPECT_FALSE(bar.tabRect(other).intersects(tab)) << current << " " << other;
+            }
+        }
     }
 }
 

@@ -26,6 +26,13 @@ QString Cell(const QAbstractItemModel& model, int row, int column)
     return model.index(row, column).data().toString();
 }
 
+TSimOptions AtBaud(int baud)
+{
+    TSimOptions options;
+    options.baud = baud;
+    return options;
+}
+
 class TrafficViewTest : public test::ShellTest {
 protected:
     void SetUp() override
@@ -53,7 +60,7 @@ protected:
     }
 
     // A fresh registry holds the component's first settings: Com1 at 1200 bit/s.
-    TSimHarness sim{TSimOptions{.baud = 1200}};
+    TSimHarness sim{AtBaud(1200)};
 };
 
 TEST_F(TrafficViewTest, ASampleTicketGivesItsRowsAndARefusalStandsOut)

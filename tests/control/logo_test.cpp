@@ -14,7 +14,7 @@ namespace {
 
 std::string Fixture(const std::string& name)
 {
-    return std::string(KELT_BMP_FIXTURES) + "/" + name;
+    return (std::filesystem::path(KELT_BMP_FIXTURES) / name).string();
 }
 
 // A filled rectangle of dark dots, corners included, as the fixtures draw them.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,7 +22,7 @@ namespace {
 
 std::string Fixture(const std::string& name)
 {
-    return std::string(KELT_BMP_FIXTURES) + "/" + name;
+    return (std::filesystem::path(KELT_BMP_FIXTURES) / name).string();
 }
 
 struct TProgress {

@@ -78,8 +78,10 @@ TEST(CommandParser, AnUnescapedStxStartsTheFrameAgain)
 TEST(CommandParser, AnEndlessFrameIsDroppedAndTheNextOneRead)
 {
     TCommandParser parser;
-    std::string endless = std::string("\x02\x81", 2) + std::string(kFrameBufferSize + 10, 'a');
-    auto fed = Feed(parser, endless + BuildFrame(0x23, {"1"}));
+    std::string input("\x02\x81", 2);
+    input.append(kFrameBufferSize + 10, 'a');  // the endless frame
+    input.append(BuildFrame(0x23, {"1"}));
+    auto fed = Feed(parser, input);
     ASSERT_EQ(fed.frames.size(), 1u);
     EXPECT_EQ(fed.frames[0].sequence, 0x23);
 }
