@@ -105,12 +105,18 @@ int TAutoconfigForm::Execute(TPrinterSteps& steps, TQtMessagePump& pump)
     connect(pump_, &TQtMessagePump::Dispatched, this, [this] { Follow(); }, Qt::QueuedConnection);
     started_ = false;
     closeWith_.reset();
+    search_.reset();  // the last run's search is over, this one's not begun
     return exec();
 }
 
 bool TAutoconfigForm::Searching() const
 {
     return search_ && search_->State() != TAutodetectSearch::TState::Idle && !search_->Finished();
+}
+
+bool TAutoconfigForm::SearchOver() const
+{
+    return search_ && search_->Finished();
 }
 
 void TAutoconfigForm::showEvent(QShowEvent* event)

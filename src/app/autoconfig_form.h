@@ -56,6 +56,8 @@ public:
     void btnCancelClick(int result);
     // Whether a search is under way.
     bool Searching() const;
+    // Whether this run's search has come to its end (found, none, cancelled).
+    bool SearchOver() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

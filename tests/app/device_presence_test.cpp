@@ -231,7 +231,9 @@ TEST_F(WorkbenchAutodetect, FindsTheEmulatorOnADeviceNoPortReachesAndPointsAFree
         auto* dialog = qobject_cast<TAutoconfigForm*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        if (!dialog->btnOK->isEnabled() && dialog->Searching())
+        // The search starts after the dialog shows: wait for its end, not
+        // for a moment before it began.
+        if (!dialog->SearchOver())
             return;
         portShown = dialog->lblComPort->text();
         actionShown = dialog->lblActionNow->text();
