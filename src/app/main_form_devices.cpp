@@ -160,10 +160,8 @@ void TMainForm::ClosePortIfGone()
 // no port reaches, on the first free port.
 std::vector<TPortSpeed> TMainForm::SearchCandidates() const
 {
-    TUserStore store(FPOrvex->StorePath());
-    store.Load();
     DeviceMonitor().Refresh();
-    return AutodetectCandidatesOver(DeviceMonitor().Devices(), StoredDeviceMap(store));
+    return AutodetectCandidatesOver(DeviceMonitor().Devices(), FPOrvex->ReadDeviceMap());
 }
 
 // The printer was found on a device no port reached: the port it was tried on

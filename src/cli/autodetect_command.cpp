@@ -21,9 +21,7 @@ namespace {
 // that no port reaches, on the first free port: the workbench's search.
 std::vector<TPortSpeed> SearchCandidates(TCliSession& session)
 {
-    TUserStore store(session.FP().StorePath());
-    store.Load();
-    return AutodetectCandidatesOver(ListSerialDevices(), StoredDeviceMap(store));
+    return AutodetectCandidatesOver(ListSerialDevices(), session.FP().ReadDeviceMap());
 }
 
 // Keeps the found pair (and the device a free port was pointed at) in the

@@ -225,6 +225,10 @@ public:
     // leaves out the journal for one family.
     virtual const char* ClassName() const { return "TFPCustomControl"; }
 
+    // The ports' devices as this control's settings file maps them (empty
+    // where a port keeps its own, all empty when the file cannot be read).
+    TDeviceMap ReadDeviceMap() const;
+
 protected:
     // Installed by the family's constructor; the tables must outlive the control.
     void SetReturnCodeTable(TMessageTable table) { returnCodeTable_ = table; }
@@ -239,7 +243,6 @@ private:
 
     void ReadRegistry();
     void SaveRegistry();
-    TDeviceMap ReadDeviceMap() const;
     void SaveDeviceMap(const TDeviceMap& devices);
     bool FieldEncodes(const std::string& text);
     bool RaiseOrFail();
