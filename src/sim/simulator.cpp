@@ -270,11 +270,12 @@ void TSimulator::OnFrame(const TReceivedFrame& frame)
     auto command = DecodeCommand(frame);
     if (!command)
         return;   // a sequence number no host uses for commands
-    if (HandleCommand(*command))
-        record_.AddCommandHandled();
+    HandleCommand(*command);
 }
 
-bool TSimulator::HandleCommand(const TSimCommand& command)
+// Each path counts the command before its last byte leaves: a host that has
+// read the answer may look at the count at once.
+void TSimulator::HandleCommand(const TSimCommand& command)
 {
     TCommandFaults faults = faults_.TakeForCommand();
     uint8_t staleSequence = StaleSequence(command, previousSequence_);
@@ -282,14 +283,19 @@ bool TSimulator::HandleCommand(const TSimCommand& command)
     chunkBytes_ = faults.chunkBytes;
     chunkGapMs_ = faults.chunkGapMs;
 
-    if (faults.nak)
-        return Send(std::string(1, static_cast<char>(NAK)));
-    if (faults.silent)
-        return true;
-    if (!Send(std::string(1, static_cast<char>(ACK))))
-        return false;
+    if (faults.nak) {
+        record_.AddCommandHandled();
+        Send(std::string(1, static_cast<char>(NAK)));
+        return;
+    }
+    if (faults.silent) {
+        record_.AddCommandHandled();
+        return;
+    }
     if (faults.ackSilent)
-        return true;
+        record_.AddCommandHandled();
+    if (!Send(std::string(1, static_cast<char>(ACK))) || faults.ackSilent)
+        return;
 
     TSimAnswer answer = Answer(command);
     std::optional<TWorkTime> work = faults.work;
@@ -298,21 +304,20 @@ bool TSimulator::HandleCommand(const TSimCommand& command)
     if (!work)
         work = ConfiguredWork(command.code);
     if (work && !Work(command, *work))
-        return false;
+        return;
 
     std::string frame = BuildAnswerFrame(command, command.sequence, Status(), answer.returnCode, answer.data);
     if (faults.stale) {
         std::string stale = BuildAnswerFrame(command, staleSequence, Status(), answer.returnCode, answer.data);
         if (!Send(stale))
-            return false;
+            return;
         awaitingHandshake_.push_back(stale);
     }
     if (faults.garbled)
         frame = WithBadChecksum(frame);
-    if (!Send(faults.badChecksum ? WithBadChecksum(frame) : frame))
-        return false;
-    awaitingHandshake_.push_back(frame);
-    return true;
+    record_.AddCommandHandled();
+    if (Send(faults.badChecksum ? WithBadChecksum(frame) : frame))
+        awaitingHandshake_.push_back(frame);
 }
 
 TSimAnswer TSimulator::Answer(const TSimCommand& command)

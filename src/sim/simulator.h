@@ -84,7 +84,7 @@ private:
     void OnBytes(const char* bytes, size_t count);
     void OnFrame(const TReceivedFrame& frame);
     // False when the emulator is stopping.
-    bool HandleCommand(const TSimCommand& command);
+    void HandleCommand(const TSimCommand& command);
     bool Work(const TSimCommand& command, const TWorkTime& work);
     TSimAnswer Answer(const TSimCommand& command);
     std::optional<TWorkTime> ConfiguredWork(uint16_t code);
