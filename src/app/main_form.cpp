@@ -158,14 +158,23 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 void TMainForm::FitToLayout()
 {
-    // The classic client area, grown where the tab rows and the pages need
-    // more room; the tab rows wrap by the width, so the height follows it.
+    // Room for the window's frame and title bar, which the window manager adds.
+    const QSize frame(16, 48);
+    const QScreen* where = screen();
+    FitInto(where ? where->availableGeometry().size() - frame : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+void TMainForm::FitInto(const QSize& room)
+{
+    // The classic client area, grown to show every page whole where the room
+    // allows; the tab rows wrap by the width, so the height follows it. On a
+    // smaller screen the pages scroll.
     const int bars = menuBar()->sizeHint().height() + ToolBar->sizeHint().height() + StatusBar1->sizeHint().height();
     QSize size(632, 446 + bars);
     for (int pass = 0; pass < 3; ++pass) {
         resize(size);
         layout()->activate();
-        const QSize needed = size.expandedTo(minimumSizeHint());
+        const QSize needed = size.expandedTo(sizeHint()).boundedTo(room).expandedTo(minimumSizeHint());
         if (needed == size)
             break;
         size = needed;

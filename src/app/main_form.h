@@ -56,6 +56,9 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // Sizes the window to show every page whole, within the room given.
+    void FitInto(const QSize& room);
+
     // ---- Helpers of every tab ------------------------------------------------
     // Opens the port when it is closed; raises the component's error otherwise.
     void OpenFPPort();

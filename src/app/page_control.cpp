@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
@@ -12,6 +13,22 @@
 #include "app/tab_rows.h"
 
 namespace kelt {
+
+namespace {
+
+// A page taller or wider than the window scrolls instead of pushing the
+// window past a small screen.
+QScrollArea* Scroller(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setObjectName(page->objectName() + QStringLiteral("Scroller"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
+} // namespace
 
 TKELTPageControl::TKELTPageControl(QWidget* parent)
     : QWidget(parent), bar_(new TKELTTabRows(this)), stack_(new QStackedWidget(this))
@@ -25,7 +42,7 @@ TKELTPageControl::TKELTPageControl(QWidget* parent)
 
 int TKELTPageControl::addTab(QWidget* page, const QString& text)
 {
-    stack_->addWidget(page);
+    stack_->addWidget(Scroller(page));
     const int index = bar_->addTab(text);
     Arrange();
     return index;
@@ -38,12 +55,16 @@ int TKELTPageControl::count() const
 
 QWidget* TKELTPageControl::widget(int index) const
 {
-    return stack_->widget(index);
+    const auto* area = qobject_cast<QScrollArea*>(stack_->widget(index));
+    return area ? area->widget() : nullptr;
 }
 
 int TKELTPageControl::indexOf(const QWidget* page) const
 {
-    return stack_->indexOf(page);
+    for (int i = 0; i < stack_->count(); ++i)
+        if (page && widget(i) == page)
+            return i;
+    return -1;
 }
 
 QString TKELTPageControl::tabText(int index) const
@@ -131,10 +152,20 @@ void TKELTPageControl::Arrange()
     update();
 }
 
+QSize TKELTPageControl::PagesSizeHint() const
+{
+    // The scrollers cap their hints; the window would rather show each page whole.
+    QSize pages(0, 0);
+    for (int i = 0; i < stack_->count(); ++i)
+        if (const QWidget* page = widget(i))
+            pages = pages.expandedTo(page->sizeHint()).expandedTo(page->minimumSizeHint());
+    return pages;
+}
+
 QSize TKELTPageControl::sizeHint() const
 {
     const int margin = 2 * PaneMargin();
-    const QSize pages = stack_->sizeHint();
+    const QSize pages = PagesSizeHint();
     const int w = std::max(pages.width() + margin, bar_->minimumSizeHint().width());
     return QSize(w, bar_->heightForWidth(w) - Overlap() + pages.height() + margin);
 }
@@ -142,7 +173,7 @@ QSize TKELTPageControl::sizeHint() const
 QSize TKELTPageControl::minimumSizeHint() const
 {
     // The tab rows as they wrap at the present width, so the window never
-    // grows shorter than its tabs and pages need.
+    // grows shorter than its tabs need; the pages scroll.
     const int margin = 2 * PaneMargin();
     const QSize pages = stack_->minimumSizeHint();
     const int w = std::max(pages.width() + margin, bar_->minimumSizeHint().width());

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's page control: tabs on as many rows as they need, over a
 // stack of pages. It speaks the tab widget's calls, so the pages and the code
-// that switches them need not know which one they sit in.
+// that switches them need not know which one they sit in. A page that does
+// not fit scrolls.
 
 #include <QString>
 #include <QWidget>
@@ -49,6 +50,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QSize PagesSizeHint() const;
     int Overlap() const;
     int PaneMargin() const;
     QRect PaneRect() const;

@@ -1,13 +1,16 @@
 // The page control's tab rows and the main window's size: every shown tab in
-// sight and every page with the room its layout needs.
+// sight, every page whole where the screen allows and scrolling where not.
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
+#include "app/main_form.h"
 #include "app/page_control.h"
 #include "app/tab_rows.h"
 #include "shell_fixture.h"
@@ -118,9 +121,9 @@ TEST(PageControl, TellsScreenReadersItsTabs)
     EXPECT_EQ(f.pages.currentIndex(), 1) << "a hidden tab cannot be chosen";
 }
 
-TEST_F(ShellTest, AtItsDefaultSizeEveryShownTabIsInSightAndEveryPageFits)
+// Every shown tab of the main window in sight and apart from the others.
+void ExpectTabsInSight(TMainForm& f)
 {
-    TMainForm& f = Form();
     TKELTTabRows& bar = *f.PageControl1->tabBar();
     const QRect window = f.rect();
     QList<QRect> seen;
@@ -135,15 +138,73 @@ TEST_F(ShellTest, AtItsDefaultSizeEveryShownTabIsInSightAndEveryPageFits)
         seen.append(tab);
     }
     EXPECT_EQ(seen.size(), 9);
+}
 
-    // Each page has at least the room its layout asks for.
-    const QSize room = f.PageControl1->widget(0)->size();
-    for (int i = 0; i < f.PageControl1->count(); ++i) {
-        const QSize needs = f.PageControl1->widget(i)->minimumSizeHint();
-        EXPECT_LE(needs.width(), room.width()) << f.PageControl1->widget(i)->objectName().toStdString();
-        EXPECT_LE(needs.height(), room.height()) << f.PageControl1->widget(i)->objectName().toStdString();
-    }
+// The scroller a page sits in.
+QScrollArea& ScrollerOf(QWidget* page)
+{
+    return *qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+}
+
+TEST_F(ShellTest, OnALargeScreenEveryPageShowsWhole)
+{
+    TMainForm& f = Form();
+    f.FitInto(QSize(1920, 1040));
+    QApplication::processEvents();
+    ExpectTabsInSight(f);
     EXPECT_GE(f.width(), 632);
+    // The pages shown only on demand too.
+    for (int i = 0; i < f.PageControl1->count(); ++i) {
+        f.PageControl1->setTabVisible(i, true);
+        f.PageControl1->setCurrentIndex(i);
+        QApplication::processEvents();
+        QWidget* page = f.PageControl1->widget(i);
+        const QSize room = ScrollerOf(page).viewport()->size();
+        EXPECT_LE(page->minimumSizeHint().width(), room.width()) << page->objectName().toStdString();
+        EXPECT_LE(page->minimumSizeHint().height(), room.height()) << page->objectName().toStdString();
+    }
+}
+
+// A small laptop screen: the window stays on it and a page that does not
+// fit scrolls to its last control.
+TEST_F(ShellTest, OnASmallScreenTheWindowFitsAndPagesScroll)
+{
+    TMainForm& f = Form();
+    const QSize room(1008, 552);
+    f.FitInto(room);
+    QApplication::processEvents();
+    EXPECT_LE(f.width(), room.width());
+    EXPECT_LE(f.height(), room.height());
+    ExpectTabsInSight(f);
+
+    // The pages shown only on demand too: the document in progress is the tallest.
+    int scrolled = 0;
+    for (int i = 0; i < f.PageControl1->count(); ++i) {
+        f.PageControl1->setTabVisible(i, true);
+        f.PageControl1->setCurrentIndex(i);
+        QApplication::processEvents();
+        QWidget* page = f.PageControl1->widget(i);
+        QScrollArea& scroller = ScrollerOf(page);
+        if (page->minimumSizeHint().height() <= scroller.viewport()->height())
+            continue;
+        ++scrolled;
+        EXPECT_TRUE(scroller.verticalScrollBar()->isVisible()) << page->objectName().toStdString();
+        // The control lowest on the page can be brought into view.
+        QWidget* lowest = nullptr;
+        for (QWidget* child : page->findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(page))
+                continue;
+            const int bottom = child->mapTo(page, QPoint(0, child->height())).y();
+            if (!lowest || bottom > lowest->mapTo(page, QPoint(0, lowest->height())).y())
+                lowest = child;
+        }
+        ASSERT_NE(lowest, nullptr);
+        scroller.ensureWidgetVisible(lowest, 0, 0);
+        QApplication::processEvents();
+        const QRect shown(lowest->mapTo(scroller.viewport(), QPoint(0, 0)), lowest->size());
+        EXPECT_TRUE(scroller.viewport()->rect().contains(shown)) << lowest->objectName().toStdString();
+    }
+    EXPECT_GT(scrolled, 0) << "no page was taller than the small screen";
 }
 
 } // namespace
