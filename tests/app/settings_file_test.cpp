@@ -1,7 +1,5 @@
 // Settings.xml: its exact shape, what reading accepts and refuses, and that a
 // failure never costs the user the file they have.
-#include <csignal>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+#include "full_disk.h"
 
 #include "app/settings.h"
 #include "scratch_home.h"
@@ -387,27 +386,7 @@ TEST_F(SettingsFile, ASaveIntoAFolderThatIsAFileIsReported)
     EXPECT_EQ(ScratchHome::Read(home.Path("blocker")), "no soy una carpeta");
 }
 
-// Writes beyond a few bytes fail as they would on a full disk.
-class FullDisk {
-public:
-    explicit FullDisk(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
+using test::FullDisk;
 
 TEST_F(SettingsFile, AFailedSaveKeepsTheOldFileWhole)
 {

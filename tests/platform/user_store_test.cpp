@@ -1,4 +1,5 @@
 #include "file_text.h"
+#include "full_disk.h"
 #include "platform/user_store.h"
 
 #include "scratch_environment.h"
@@ -239,6 +240,30 @@ TEST_F(UserStore, FailedSaveLeavesTheOldFileUntouched)
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFileText(path), before);
+}
+
+TEST_F(UserStore, SaveCutShortByAFullDiskLeavesTheOldFileUntouched)
+{
+    TUserStore store(path);
+    ASSERT_TRUE(store.WriteInteger(kKey, "Com", 1));
+    ASSERT_TRUE(store.Save());
+    const std::string before = ReadFileText(path);
+
+    ASSERT_TRUE(store.WriteString(kKey, "Note", std::string(200, 'x')));
+    bool saved = true;
+    {
+        test::FullDisk full(16);
+        saved = store.Save();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFileText(path), before);
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "kelt"))
+        EXPECT_EQ(entry.path().filename(), "registry.ini") << "a temporary file was left behind";
+
+    EXPECT_TRUE(store.Save()) << "room again, the same store saves";
+    TUserStore reread(path);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.ReadString(kKey, "Note"), std::string(200, 'x'));
 }
 
 TEST(UserStoreLocation, FollowsTheUsersConfigurationFolder)
