@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <map>
 
 #include "app/progress_window.h"
 #include "app/settings.h"
@@ -36,7 +39,10 @@ protected:
     TLogosTab& Show()
     {
         TMainForm& f = Form();
-        f.PageControl1->setCurrentWidget(f.tabLogos);
+        if (f.PageControl1->currentWidget() != f.tabLogos) {
+            f.PageControl1->setCurrentWidget(f.tabLogos);
+            QApplication::processEvents();  // lays the page out
+        }
         return *f.tabLogos;
     }
     QStringList Listed()
@@ -47,13 +53,22 @@ protected:
         names.sort();
         return names;
     }
+    // A mouse click on the entry, and what it set off.
     void Pick(const QString& name)
     {
         QListWidget* list = Show().lstLogosDisk;
         const auto found = list->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
-        list->setCurrentItem(found[0]);
-        emit list->itemClicked(found[0]);
+        list->scrollToItem(found[0]);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+        QApplication::processEvents();
+    }
+    void Press(Qt::Key key)
+    {
+        QListWidget* list = Show().lstLogosDisk;
+        list->setFocus();
+        QTest::keyClick(list, key);
+        QApplication::processEvents();
     }
     bool ProbarEnabled()
     {
@@ -103,6 +118,36 @@ TEST_F(LogosTab, TheColourBitmapIsShownAsTheOneBitRasterThePrinterGets)
     for (int y = 0; y < 96; ++y)
         for (int x = 0; x < 13; ++x)
             ASSERT_EQ(qGray(shown.pixel(x, y)) < 128, logo.IsDark(x, y)) << x << "," << y;
+}
+
+TEST_F(LogosTab, TheArrowKeysShowTheEntryTheyMoveTo)
+{
+    Put("shapes_1bit.bmp", QStringLiteral("formas.bmp"));
+    Put("narrow_5x16_1bit.bmp", QStringLiteral("angosto.bmp"));
+    QListWidget* list = Show().lstLogosDisk;
+    ASSERT_EQ(list->count(), 2);
+    struct Shown {
+        QString size;
+        QSize picture;
+    };
+    const std::map<QString, Shown> expected = {{"formas.bmp", {"13 x 100 dots", QSize(13, 96)}},
+                                               {"angosto.bmp", {"5 x 16 dots", QSize(5, 16)}}};
+    auto expectShown = [&](const QString& name) {
+        TLogosTab& t = Show();
+        EXPECT_EQ(t.lblLogoFileName->text().toStdString(), name.toStdString());
+        EXPECT_EQ(t.lblLogoFileSize->text().toStdString(), expected.at(name).size.toStdString());
+        EXPECT_EQ(t.Logo->pixmap().size(), expected.at(name).picture) << name.toStdString();
+    };
+    const QString first = list->item(0)->text();
+    const QString second = list->item(1)->text();
+    Pick(first);
+    expectShown(first);
+    Press(Qt::Key_Down);
+    expectShown(second);
+    Press(Qt::Key_Up);
+    expectShown(first);
+    Press(Qt::Key_End);
+    expectShown(second);
 }
 
 TEST_F(LogosTab, AFileThatIsNotABitmapIsReportedAndThePictureStays)

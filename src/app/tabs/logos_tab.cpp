@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -126,8 +127,42 @@ TLogosTab::TLogosTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage(p
     right->addLayout(facts);
     layout->addLayout(right, 3);
 
-    connect(lstLogosDisk, &QListWidget::itemClicked, this, [this] { lstLogosDiskClick(); });
+    // The arrow keys move the selection as a click does; a click that moved it
+    // is shown by that move, a click on the selected entry reads the file again.
+    lstLogosDisk->viewport()->installEventFilter(this);
+    connect(lstLogosDisk, &QListWidget::itemSelectionChanged, this, [this] { SelectionMoved(); });
+    connect(lstLogosDisk, &QListWidget::itemClicked, this, [this](const QListWidgetItem* item) {
+        if (item == selectedAtPress_)
+            lstLogosDiskClick();
+    });
     connect(lstLogosDisk, &QListWidget::itemActivated, this, [this] { lstLogosDiskClick(); });
+}
+
+bool TLogosTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lstLogosDisk->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QList<QListWidgetItem*> selected = lstLogosDisk->selectedItems();
+        selectedAtPress_ = selected.isEmpty() ? nullptr : selected.front();
+    }
+    return TKELTPage::eventFilter(watched, event);
+}
+
+void TLogosTab::SelectionMoved()
+{
+    // Not while the list is inside its own event: reading the file may open an
+    // error box or refill the list. Several moves before then show once.
+    if (showPending_)
+        return;
+    showPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            showPending_ = false;
+            const QList<QListWidgetItem*> selected = lstLogosDisk->selectedItems();
+            if (!selected.isEmpty())
+                ShowLogoFile(selected.front()->text());
+        },
+        Qt::QueuedConnection);
 }
 
 void TLogosTab::Bind(TMainForm& form)
@@ -152,16 +187,19 @@ QString TLogosTab::LogosDir() const
 
 void TLogosTab::RefreshLogoFiles()
 {
+    selectedAtPress_ = nullptr;
     lstLogosDisk->clear();
     lstLogosDisk->addItems(ListFilesWithExtension(LogosDir(), false, QStringLiteral(".bmp")));
 }
 
 void TLogosTab::lstLogosDiskClick()
 {
-    const QListWidgetItem* item = lstLogosDisk->currentItem();
-    if (!item)
-        return;
-    const QString name = item->text();
+    if (const QListWidgetItem* item = lstLogosDisk->currentItem())
+        ShowLogoFile(item->text());
+}
+
+void TLogosTab::ShowLogoFile(const QString& name)
+{
     const QString path = QDir(LogosDir()).filePath(name);
     if (!QFileInfo(path).isFile()) {
         RefreshLogoFiles();

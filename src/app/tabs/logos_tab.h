@@ -11,6 +11,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QScrollArea;
 
 namespace kelt {
@@ -31,6 +32,7 @@ public:
     void PageActivated() override;
 
     void RefreshLogoFiles();
+    // The clicked entry, that is the current one.
     void lstLogosDiskClick();
     void actLogosSendLogosExecute();
     void actLogosTestSelExecute();
@@ -45,10 +47,21 @@ public:
     QLabel* lblLogoFileSize;
     QLabel* lblLogoColorDepth;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString LogosDir() const;
+    // Preview and labels for the entry of that name.
+    void ShowLogoFile(const QString& name);
+    // After the selection moved, by mouse or keyboard: shows the selected entry
+    // once the event that moved it is over.
+    void SelectionMoved();
 
     TMainForm* form_ = nullptr;
+    // The entry selected when the mouse button went down on the list.
+    const QListWidgetItem* selectedAtPress_ = nullptr;
+    bool showPending_ = false;
 };
 
 } // namespace kelt
