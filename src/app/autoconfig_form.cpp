@@ -170,7 +170,10 @@ void TAutoconfigForm::ShowPair(const TPortSpeed& pair)
 
 void TAutoconfigForm::AppendDot()
 {
-    if (Searching())
+    // Only the waits of an attempt grow dots; the closing once the search is
+    // decided keeps its last word ("IF detectada") as it is.
+    const TAutodetectSearch::TState state = search_ ? search_->State() : TAutodetectSearch::TState::Idle;
+    if (state == TAutodetectSearch::TState::Closing || state == TAutodetectSearch::TState::WaitingAnswer)
         lblActionNow->setText(lblActionNow->text() + QLatin1Char('.'));
 }
 

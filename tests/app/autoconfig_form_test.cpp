@@ -7,6 +7,7 @@
 
 #include "app/autoconfig_form.h"
 #include "app/main_form.h"
+#include "link/link_timeouts.h"
 #include "printer_tabs_fixture.h"
 #include "scoped_settings.h"
 
@@ -158,6 +159,30 @@ TEST_F(AutoconfigTest, CancelDuringAWaitClosesThePortAndPutsThePairBack)
     EXPECT_TRUE(fp.SyncMode());
     EXPECT_EQ(Sim().Record().CommandsHandled(), 0u);
     EXPECT_FALSE(Sim().Record().ReceivedBytes().empty());
+}
+
+TEST_F(AutoconfigTest, TheWordThatDecidesTheSearchGrowsNoDots)
+{
+    // A dot every millisecond: any wait after the printer answered would show one.
+    const TLinkTimeouts saved = LinkTimeouts();
+    TLinkTimeouts quick = saved;
+    quick.autodetectWaitMs = 1;
+    SetLinkTimeouts(quick);
+    Dialog();
+    SetLinkTimeouts(saved);
+    Devices().Map(Com1, SimPath());
+    SetPair(Com1, br1200);
+    QString actionShown;
+    PressWhen(
+        [&](TAutoconfigForm& d) {
+            if (!d.btnOK->isEnabled())
+                return false;
+            actionShown = d.lblActionNow->text();
+            return true;
+        },
+        true);
+    Trigger("actFPAutoconfig");
+    EXPECT_EQ(actionShown, "IF detectada");
 }
 
 TEST_F(AutoconfigTest, DialogShowsItsCaptionAndLabels)
