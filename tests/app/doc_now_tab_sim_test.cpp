@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -54,6 +55,24 @@ TEST_F(DocNowTabTest, HiddenUntilShownFromTheViewMenu)
     EXPECT_TRUE(pages->isTabVisible(pages->indexOf(&Tab())));
     ViewEntry()->setChecked(false);
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(&Tab())));
+}
+
+TEST_F(DocNowTabTest, TheTicketPageCarriesItsTexts)
+{
+    QStringList labels;
+    for (QLabel* label : Tab().tabDocNowTck->findChildren<QLabel*>())
+        labels << label->text();
+    for (const char* text : {"Boleta :", "TOTAL :", "Total exento :", "Total  impuestos :", "Total afecto a IVA :",
+                             "Inicial", "Venta", "Descuento / Recargo", "Pagos", "Final", "cant./max :", "Items",
+                             "Desc. / Rec.", "Impuestos", "Donaciones", "Total pagado :", "Total donaciones :",
+                             "Total a pagar :", "Total vuelto :", "Pago a usar :"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    QStringList groups;
+    for (QGroupBox* group : Tab().tabDocNowTck->findChildren<QGroupBox*>())
+        groups << group->title();
+    EXPECT_EQ(groups, (QStringList{" Fase actual : ", " Información adicional ", " Información de pagos ",
+                                   " Información de cierre "}));
+    EXPECT_EQ(Tab().chkDocNowMinAmount->text(), "Cerrar con importe minimo");
 }
 
 TEST_F(DocNowTabTest, NoDocumentShowsOtherAndCannotClose)

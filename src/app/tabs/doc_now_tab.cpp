@@ -123,7 +123,7 @@ TDocNowTab::TDocNowTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage
     const char* const counterNames[] = {"Items", "Adjust", "Taxes", "Pays", "Donations"};
     for (size_t i = 0; i < edtDocNowQty.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
-        extraGrid->addWidget(new QLabel(QString::fromUtf8(counters[i]) + QStringLiteral(" :"), extra), row, 0);
+        extraGrid->addWidget(new QLabel(QString::fromUtf8(counters[i]), extra), row, 0);
         edtDocNowQty[i] = ReadOnlyEdit(nullptr, extra);
         edtDocNowQty[i]->setObjectName(QStringLiteral("edtDocNow%1Qty").arg(QLatin1String(counterNames[i])));
         edtDocNowMax[i] = ReadOnlyEdit(nullptr, extra);
