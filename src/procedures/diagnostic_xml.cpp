@@ -1,9 +1,12 @@
 // The diagnostic file: every value of the diagnostic data in a fixed order.
 
+#include <langinfo.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "link/log_file.h"
 #include "platform/whole_file.h"
 #include "procedures/diagnostic_data.h"
 #include "procedures/procedure_error.h"
@@ -14,11 +17,14 @@ namespace kelt {
 
 namespace {
 
-// "dd/mm/yyyy hh:mm".
+// "dd/mm/yyyy hh:mm" with the separators of the user's locale.
 std::string FileDateTime(const TDiagDateTime& t)
 {
+    const char date = FormatSeparator(nl_langinfo(D_FMT), '/');
+    const char time = FormatSeparator(nl_langinfo(T_FMT), ':');
     char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d", t.Day, t.Month, t.Year, t.Hour, t.Minute);
+    std::snprintf(text, sizeof text, "%02d%c%02d%c%04d %02d%c%02d", t.Day, date, t.Month, date, t.Year, t.Hour, time,
+                  t.Minute);
     return text;
 }
 

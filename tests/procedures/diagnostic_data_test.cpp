@@ -5,6 +5,10 @@
 
 #include "case_name.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -185,6 +189,60 @@ TEST(DiagnosticXml, HoldsEveryValueInItsPlaceWithNoSpaceBetweenElements)
               std::string::npos);
     EXPECT_EQ(xml.substr(xml.size() - 13), "</Diagnostic>");
     EXPECT_EQ(xml.find_first_of("\r\n\t"), std::string::npos);
+}
+
+// The process's date and time formats taken from a locale built for the test
+// (the machine may have none but C and POSIX); put back on leaving.
+class TTimeLocaleScope {
+public:
+    TTimeLocaleScope(const std::string& folder, const std::string& source)
+        : oldLocale_(std::setlocale(LC_TIME, nullptr))
+    {
+        if (const char* path = std::getenv("LOCPATH"))
+            oldPath_ = path;
+        const std::string name = source + ".UTF-8";
+        const std::string command = "localedef -i " + source + " -f UTF-8 " + folder + "/" + name + " >/dev/null 2>&1";
+        [[maybe_unused]] const int status = std::system(command.c_str());
+        if (!std::filesystem::exists(folder + "/" + name + "/LC_TIME"))
+            return;
+        setenv("LOCPATH", folder.c_str(), 1);
+        active_ = std::setlocale(LC_TIME, name.c_str()) != nullptr;
+    }
+    ~TTimeLocaleScope()
+    {
+        std::setlocale(LC_TIME, oldLocale_.c_str());
+        if (oldPath_)
+            setenv("LOCPATH", oldPath_->c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+    }
+    TTimeLocaleScope(const TTimeLocaleScope&) = delete;
+    TTimeLocaleScope& operator=(const TTimeLocaleScope&) = delete;
+
+    bool Active() const { return active_; }
+
+private:
+    std::string oldLocale_;
+    std::optional<std::string> oldPath_;
+    bool active_ = false;
+};
+
+TEST(DiagnosticXml, WritesDatesWithTheSeparatorsOfTheUsersLocale)
+{
+    TTempDir dir;
+    TFPMirraHostControl fp(dir.File("registry.ini"));
+    TKELTDiagnosticData data(fp);
+    data.DateTime = {2014, 4, 5, 10, 29};
+    DecodeSystemEvents(kMainRecord, data.SysEvents);
+    // Day, month and year joined by dots, hours and minutes by a colon.
+    const TTimeLocaleScope german(dir.Path(), "de_DE");
+    if (!german.Active())
+        GTEST_SKIP() << "no locale definitions to build de_DE from";
+
+    const std::string xml = data.DiagnosticXml();
+    EXPECT_NE(xml.find("<SerialNumber></SerialNumber><DateTime>05.04.2014 10:29</DateTime>"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<SysEvent><DateTime>05.04.2014 10:29</DateTime>"), std::string::npos) << xml;
 }
 
 TEST(DiagnosticXml, ASaveIntoAMissingFolderFailsWithTheReason)
