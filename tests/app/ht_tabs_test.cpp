@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -254,6 +256,36 @@ TEST_F(LineTabs, UpAndDownRunAroundTheTabsEnabledLines)
     Focus(Line(29));
     QTest::keyClick(Line(29), Qt::Key_Down);
     EXPECT_EQ(f.CurrentLineEdit, Line(20));
+}
+
+TEST_F(LineTabs, OnASmallScreenUpAndDownKeepTheFocusedLineInViewWithoutScrollingOtherwise)
+{
+    TMainForm& f = Form();
+    Show(f.tabHTs);
+    f.setMinimumSize(0, 0);
+    f.resize(700, 380);
+    QApplication::processEvents();
+    auto* scroller = f.findChild<QScrollArea*>(QStringLiteral("tabHTsScroller"));
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_GT(scroller->verticalScrollBar()->maximum(), 0) << "the page must scroll for this test";
+    const auto inView = [scroller](QWidget* edit) {
+        const QRect box(edit->mapTo(scroller->viewport(), QPoint(0, 0)), edit->size());
+        return scroller->viewport()->rect().contains(box);
+    };
+
+    Focus(Line(0));
+    ASSERT_TRUE(inView(Line(1)));
+    QTest::keyClick(Line(0), Qt::Key_Down);
+    EXPECT_EQ(f.CurrentLineEdit, Line(1));
+    EXPECT_EQ(scroller->verticalScrollBar()->value(), 0);
+
+    QTest::keyClick(Line(1), Qt::Key_Up);
+    QTest::keyClick(Line(0), Qt::Key_Up);
+    EXPECT_EQ(f.CurrentLineEdit, Line(19));
+    EXPECT_TRUE(inView(Line(19)));
+    QTest::keyClick(Line(19), Qt::Key_Down);
+    EXPECT_EQ(f.CurrentLineEdit, Line(0));
+    EXPECT_TRUE(inView(Line(0)));
 }
 
 struct BarcodeCase {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "app/main_form.h"
@@ -44,6 +45,16 @@ bool THTLineFormat::eventFilter(QObject* watched, QEvent* event)
         // The press has already placed the caret and the moves the selection.
         edtHTLineMouseUp();
         break;
+    case QEvent::KeyPress: {
+        // A line edit has no use for Up and Down; passed on, they would also
+        // scroll the page the lines sit in.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (edit->property("keltLineKeys").toBool() && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
     case QEvent::KeyRelease:
         if (edit->property("keltLineKeys").toBool())
             edtHTLineKeyUp(edit, static_cast<QKeyEvent*>(event)->key());
@@ -86,6 +97,13 @@ void THTLineFormat::edtHTLineKeyUp(QLineEdit* edit, int key)
                 QLineEdit* next = (*ring)[((at + step * k) % count + count) % count];
                 if (next->isEnabled()) {
                     next->setFocus(Qt::OtherFocusReason);
+                    // On a small screen the page scrolls: the line the focus
+                    // went to comes into view.
+                    for (QWidget* up = next->parentWidget(); up; up = up->parentWidget())
+                        if (auto* scroller = qobject_cast<QScrollArea*>(up)) {
+                            scroller->ensureWidgetVisible(next);
+                            break;
+                        }
                     // The focus event may come later (or never, off screen).
                     edtHTLineEnter(next);
                     break;
