@@ -131,6 +131,10 @@ void TAutoconfigForm::showEvent(QShowEvent* event)
 
 void TAutoconfigForm::FormActivate()
 {
+    // Closed before its start came round: nobody would see the search, and it
+    // would leave the component on a pair the person did not choose.
+    if (!isVisible())
+        return;
     AutoDetect();
 }
 

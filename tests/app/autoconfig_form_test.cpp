@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/autoconfig_form.h"
 #include "app/main_form.h"
@@ -183,6 +184,26 @@ TEST_F(AutoconfigTest, TheWordThatDecidesTheSearchGrowsNoDots)
         true);
     Trigger("actFPAutoconfig");
     EXPECT_EQ(actionShown, "IF detectada");
+}
+
+TEST_F(AutoconfigTest, ADialogClosedBeforeItsSearchBeganSearchesNothing)
+{
+    SetPair(Com3, br4800);
+    // Queued ahead of the dialog's own start: the dialog is closed first.
+    QTimer::singleShot(0, &Dialog(), [this] { Dialog().btnCancel->click(); });
+    Trigger("actFPAutoconfig");
+    EXPECT_EQ(Dialog().result(), QDialog::Rejected);
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_FALSE(Dialog().Searching());
+    EXPECT_FALSE(Dialog().SearchOver());
+    EXPECT_EQ(Dialog().lblActionNow->text(), "Busqueda cancelada");
+    TFPMirraHostControl& fp = *Form().FPOrvex;
+    EXPECT_EQ(fp.CommPort(), Com3);
+    EXPECT_EQ(fp.BaudRate(), br4800);
+    EXPECT_EQ(fp.State(), EFP_S_Close);
+    EXPECT_TRUE(fp.SyncMode());
 }
 
 TEST_F(AutoconfigTest, DialogShowsItsCaptionAndLabels)
