@@ -1,5 +1,7 @@
 #include "procedures/fiscal_procedures.h"
 
+#include <cstdint>
+
 #include "control/mirra_host_control.h"
 #include "procedures/host_text.h"
 #include "procedures/printer_steps.h"
@@ -37,6 +39,16 @@ std::string Hundredths(int64_t value, char decimalSeparator)
     if (cents.size() < 2)
         cents.insert(0, 1, '0');
     return (negative ? "-" : "") + std::to_string(magnitude / 100) + decimalSeparator + cents;
+}
+
+// The printer's field holds 16 bits; a value beyond them would arrive as
+// another, valid-looking number.
+int16_t Int16Field(int32_t value, const char* what)
+{
+    if (value < INT16_MIN || value > INT16_MAX)
+        throw EProcedureError(std::string(what) + " " + std::to_string(value) +
+                              " está fuera del rango que admite la impresora: corríjalo antes de enviar los datos.");
+    return static_cast<int16_t>(value);
 }
 
 } // namespace
@@ -103,7 +115,8 @@ void SendFiscalData(TPrinterSteps& steps, const TFiscalData& data, const TFiscal
     TFPMirraHostControl& fp = steps.FP();
     if (groups.Data) {
         const std::string cuit = CuitWithoutDashes(data.RUTNum);
-        steps.Run([&] { return fp.CmdSetFiscalizeData(data.FiscName, cuit, static_cast<int16_t>(data.PVNum)); });
+        const int16_t pointOfSale = Int16Field(data.PVNum, "El número de caja");
+        steps.Run([&] { return fp.CmdSetFiscalizeData(data.FiscName, cuit, pointOfSale); });
     }
     if (groups.RespIva)
         steps.Run([&] { return fp.CmdSetVATResp(VatRespValue(data.RespIVA)); });
@@ -115,9 +128,10 @@ void SendFiscalData(TPrinterSteps& steps, const TFiscalData& data, const TFiscal
         const TKELTRTFormatTools tools;
         const std::string street = tools.ToPrinterText(data.AddressStreet);
         const std::string city = tools.ToPrinterText(data.AddressCity);
+        const int16_t province = Int16Field(data.AddressProv, "El código de provincia");
         steps.Run([&] {
             return fp.CmdSetAddressData(street, data.AddressNumber, data.AddressFloor, data.AddressApt, city,
-                                        data.AddressPostalCode, static_cast<int16_t>(data.AddressProv));
+                                        data.AddressPostalCode, province);
         });
     }
 }

@@ -58,6 +58,8 @@ std::optional<int64_t> WholeAmount(const std::string& text);
 
 // Sends the checked groups in order: data, VAT responsibility, ticket-invoice
 // maximum, standard VAT rate, address.
+// A point of sale or province code that does not fit the printer's 16-bit field
+// throws EProcedureError before its group is sent.
 void SendFiscalData(TPrinterSteps& steps, const TFiscalData& data, const TFiscalGroups& groups);
 
 // Reads the printer's fiscal data (printing its report when print is set)

@@ -148,6 +148,50 @@ TEST_F(ProceduresOnSim, FiscalDataComeBackAsSentWithTheCuitInDigits)
     EXPECT_EQ(date.size(), 6u);
 }
 
+// A number beyond the printer's 16-bit field would arrive as another one
+// (70001 as 4465, a valid point of sale): it stops the sending instead.
+struct OutOfRangeCase {
+    const char* name;
+    int32_t pointOfSale;
+    int32_t province;
+    size_t sentBefore;   // groups sent before the one refused
+};
+
+class OutOfRangeField : public ProceduresOnSim, public ::testing::WithParamInterface<OutOfRangeCase> {};
+
+TEST_P(OutOfRangeField, EndsTheSendingBeforeItsGroup)
+{
+    TFiscalData data = SampleData();
+    data.PVNum = GetParam().pointOfSale;
+    data.AddressProv = GetParam().province;
+    const TFiscalData held = [&] {
+        TFiscalData d;
+        ReceiveFiscalData(Steps(), false, d);
+        return d;
+    }();
+    const size_t before = Sim().Record().CommandsHandled();
+    try {
+        SendFiscalData(Steps(), data, TFiscalGroups{});
+        ADD_FAILURE() << "sent";
+    } catch (const EProcedureError& e) {
+        EXPECT_NE(std::string(e.what()).find("fuera del rango"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Sim().Record().CommandsHandled(), before + GetParam().sentBefore);
+    Sim().Printer().With([&](const auto& d) {
+        if (GetParam().sentBefore == 0)
+            EXPECT_EQ(d.pointOfSale, held.PVNum);
+        EXPECT_EQ(d.address.province, held.AddressProv);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, OutOfRangeField,
+    ::testing::Values(OutOfRangeCase{"PointOfSaleThatWouldWrapToAValidOne", 70001, 16, 0},
+                      OutOfRangeCase{"PointOfSaleJustAbove", 32768, 16, 0},
+                      OutOfRangeCase{"PointOfSaleFarBelow", -32769, 16, 0},
+                      OutOfRangeCase{"ProvinceThatWouldWrap", 7, 65552, 4}),
+    [](const ::testing::TestParamInfo<OutOfRangeCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ProceduresOnSim, UncheckedGroupsAreNotSent)
 {
     TFiscalGroups groups;
