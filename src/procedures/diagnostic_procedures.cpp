@@ -127,7 +127,7 @@ std::string RunFullDiagnosticTest(TPrinterSteps& steps, TKELTDiagnosticData& dat
             if (context.getFPData)
                 context.getFPData(context);
             else
-                context.fpSerialNumber = GetFPData(steps);
+                GetFPData(steps, context.fpSerialNumber);
         } else {
             DiagGetBlockInfo(steps, data);
             Changed(context);

@@ -199,13 +199,12 @@ void BlockPrinter(TPrinterSteps& steps)
     steps.Run([&] { return steps.FP().CmdBlock(); });
 }
 
-std::string GetFPData(TPrinterSteps& steps)
+void GetFPData(TPrinterSteps& steps, std::string& serial)
 {
     TFPMirraHostControl& fp = steps.FP();
     steps.Run([&] { return fp.CmdGetSerializeData(false); });
-    const std::string serial = fp.GetExtraField(1);
+    serial = fp.GetExtraField(1);
     steps.Run([&] { return fp.CmdGetFiscalizeData(false); });
-    return serial;
 }
 
 } // namespace kelt

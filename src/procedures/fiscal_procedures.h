@@ -75,8 +75,10 @@ std::string FiscalizeConfirmationText(const TFiscalData& data, char decimalSepar
 void Fiscalize(TPrinterSteps& steps);
 void BlockPrinter(TPrinterSteps& steps);
 
-// Reads the serial number, then the fiscal data (which it leaves unused, as
-// the full diagnostic test wants the exchange only). Returns the serial number.
-std::string GetFPData(TPrinterSteps& steps);
+// Reads the serial number into serial, then the fiscal data (which it leaves
+// unused, as the full diagnostic test wants the exchange only). The serial is
+// kept as soon as it is read, so a failing second query does not leave the
+// former one behind.
+void GetFPData(TPrinterSteps& steps, std::string& serial);
 
 } // namespace kelt

@@ -216,8 +216,19 @@ TEST_F(ProceduresOnSim, AVatLetterThePrinterDoesNotHoldKeepsThePreviousOne)
 TEST_F(ProceduresOnSim, GetFPDataReadsTheSerialNumber)
 {
     Sim().Printer().With([](auto& d) { d.serial = "MIR0001234"; });
-    EXPECT_EQ(GetFPData(Steps()), "MIR0001234");
+    std::string serial;
+    GetFPData(Steps(), serial);
+    EXPECT_EQ(serial, "MIR0001234");
     EXPECT_EQ(Sim().Record().CommandsHandled(), 2u);
+}
+
+TEST_F(ProceduresOnSim, GetFPDataKeepsTheSerialNumberWhenTheFiscalQueryIsRefused)
+{
+    Sim().Printer().With([](auto& d) { d.serial = "MIR0005678"; });
+    Sim().Commands().Register(0x0507, [](const TSimCommand&) { return TSimAnswer{0x0101, {}, {}}; });
+    std::string serial = "MIR0001234";
+    EXPECT_THROW(GetFPData(Steps(), serial), EProcedureError);
+    EXPECT_EQ(serial, "MIR0005678");
 }
 
 struct CuitCase {

@@ -486,7 +486,15 @@ void TFiscTab::actFiscBlockExecute()
 
 void TFiscTab::actGetFPDataExecute()
 {
-    form_->FPSerialNumber = FromPrinterText(GetFPData(form_->Steps()));
+    std::string serial = ToPrinterText(form_->FPSerialNumber);
+    const auto keep = [&] { form_->FPSerialNumber = FromPrinterText(serial); };
+    try {
+        GetFPData(form_->Steps(), serial);
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
 }
 
 } // namespace kelt
