@@ -61,9 +61,14 @@ void TBlockPassForm::BitBtn1Click()
         accept();
         return;
     }
-    QMessageBox box(QMessageBox::Information, QStringLiteral("KELT"),
-                    QStringLiteral("Contraseña incorrecta.\nIntente nuevamente."), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("WrongPasswordBox"));
+    // A damaged setting matches no password: saying the password is wrong
+    // would send the technician round in circles.
+    const bool damaged = !IsBlockPasswordHash(hash);
+    const QString text = damaged ? QString::fromUtf8(kDamagedBlockPasswordText)
+                                 : QStringLiteral("Contraseña incorrecta.\nIntente nuevamente.");
+    QMessageBox box(damaged ? QMessageBox::Warning : QMessageBox::Information, QStringLiteral("KELT"), text,
+                    QMessageBox::Ok, this);
+    box.setObjectName(damaged ? QStringLiteral("DamagedPasswordBox") : QStringLiteral("WrongPasswordBox"));
     box.exec();
     PwdEdt->clear();
     PwdEdt->setFocus();

@@ -9,6 +9,8 @@ namespace kelt {
 
 // The hash the settings start with.
 extern const char* const kDefaultBlockPasswordHash;
+// What the user reads when the stored hash is damaged (UTF-8).
+extern const char* const kDamagedBlockPasswordText;
 
 // The encoded hash of a password; throws std::runtime_error when the
 // hashing cannot get its memory.
@@ -16,5 +18,8 @@ std::string HashBlockPassword(const std::string& password);
 // True when the password is the one the encoded hash was made from; false
 // for any other password and for a hash that is not one.
 bool VerifyBlockPassword(const std::string& hash, const std::string& password);
+// True when the text is an encoded password hash that a password can be
+// checked against (a damaged setting is not, and no password would match it).
+bool IsBlockPasswordHash(const std::string& hash);
 
 } // namespace kelt

@@ -81,7 +81,9 @@ void TBlockPasswordDialog::btnOKClick()
         right = VerifyBlockPassword(currentHash_, edtOldPassword->text().toStdString());
     }
     if (!right)
-        return Refuse(QStringLiteral("La contraseña actual no es correcta."), edtOldPassword);
+        return Refuse(IsBlockPasswordHash(currentHash_) ? QStringLiteral("La contraseña actual no es correcta.")
+                                                         : QString::fromUtf8(kDamagedBlockPasswordText),
+                      edtOldPassword);
     if (edtNewPassword->text().isEmpty())
         return Refuse(QStringLiteral("La contraseña nueva no puede quedar vacía."), edtNewPassword);
     if (edtNewPassword->text() != edtRepeatPassword->text())

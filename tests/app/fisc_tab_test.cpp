@@ -309,6 +309,54 @@ TEST_F(FiscTab, TheOptionsChangeTheBlockPasswordOnlyWithTheOldOne)
     EXPECT_EQ(reread.BlockPasswordHash, settings.BlockPasswordHash);
 }
 
+// A stored hash that is no hash matches no password: the technician is told
+// the setting is damaged instead of being asked again and again.
+TEST_F(FiscTab, ADamagedPasswordSettingIsSaidSoAndBlocksNothing)
+{
+    const QString damaged = QString::fromUtf8(kDamagedBlockPasswordText);
+    EXPECT_TRUE(damaged.contains(QString::fromUtf8("dañada")));
+    TKELTSettings& settings = *Form().Settings;
+    settings.BlockPasswordHash = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$roto");
+    Show(Form().tabFisc);
+
+    QString boxName, boxText;
+    WhenModal("BlockPassForm", [&](QWidget& dialog) {
+        auto& form = static_cast<TBlockPassForm&>(dialog);
+        OnNextModal([&](QWidget& box) {
+            boxName = box.objectName();
+            boxText = static_cast<QMessageBox&>(box).text();
+        });
+        form.PwdEdt->setText("cualquiera");
+        form.BitBtn1->click();
+        EXPECT_TRUE(form.isVisible());
+        form.BitBtn2->click();
+    });
+    Act("actFiscBlock")->trigger();
+    EXPECT_EQ(boxName, "DamagedPasswordBox");
+    EXPECT_EQ(boxText, damaged);
+    EXPECT_EQ(Commands(), 0u);
+
+    settings.BeginOptions();
+    QString problem;
+    WhenModal("BlockPasswordDialog", [&](QWidget& widget) {
+        auto& dialog = static_cast<TBlockPasswordDialog&>(widget);
+        dialog.edtOldPassword->setText("cualquiera");
+        dialog.edtNewPassword->setText("nueva");
+        dialog.edtRepeatPassword->setText("nueva");
+        dialog.btnOK->click();
+        problem = dialog.lblProblem->text();
+        dialog.btnCancel->click();
+    });
+    settings.btnBlockPassword->click();
+    settings.EndOptions(QDialog::Rejected);
+    EXPECT_EQ(problem, damaged);
+
+    for (const std::string& sound : {std::string(kDefaultBlockPasswordHash), HashBlockPassword("otra")})
+        EXPECT_TRUE(IsBlockPasswordHash(sound)) << sound;
+    for (const char* broken : {"", "roto", "$argon2id$v=19$m=65536,t=2,p=1$OzEfDWk7wdjzY7xYnc2s9w$ppygxTfBYW"})
+        EXPECT_FALSE(IsBlockPasswordHash(broken)) << broken;
+}
+
 TEST_F(FiscTab, TheFactoryHashIsNotWrittenAndAcceptsNoGuess)
 {
     TKELTSettings& settings = *Form().Settings;
