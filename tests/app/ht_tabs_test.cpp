@@ -156,6 +156,39 @@ TEST_F(LineTabs, TheFirstRefusalEndsTheSendingWithItsMessage)
     EXPECT_EQ(error, QString::fromStdString(f.FPOrvex->GetReturnCodeMsg()));
 }
 
+TEST_F(LineTabs, AReadingCutShortKeepsWhatItReadInThePrinterConfigurationAndItsButtonsFollowIt)
+{
+    TMainForm& f = Form();
+    Show(f.tabHTs);
+    ASSERT_EQ(Bar().cmbHTConfig->currentText(), "Vacio");
+    ASSERT_FALSE(Bar().btnHTDelCfg->isEnabled());
+    // A printer that refuses to give its third header line.
+    Sim().Commands().Register(0x0509, [](const TSimCommand& command) {
+        TSimAnswer answer;
+        const int line = std::stoi(command.data.at(0));
+        if (line == 3)
+            answer.returnCode = 0x0001;
+        else
+            answer.data = {"Leida " + std::to_string(line)};
+        return answer;
+    });
+    QString error;
+    ExpectErrorBox(&error);
+    Act("actHTGetAll")->trigger();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Commands(), 3u);
+
+    EXPECT_EQ(Bar().cmbHTConfig->currentText(), QString::fromUtf8("Configuración IF"));
+    TKELTHTConfig* printer = Config(QString::fromUtf8("Configuración IF"));
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(Line(1)->text(), "Leida 2");
+    EXPECT_EQ(printer->GetLine(1), "Leida 2");
+    EXPECT_EQ(Line(2)->text(), "");
+    // "Configuración IF" is selected: it can be removed, its name not added again.
+    EXPECT_TRUE(Bar().btnHTDelCfg->isEnabled());
+    EXPECT_FALSE(Bar().btnHTAddCfg->isEnabled());
+}
+
 TEST_F(LineTabs, TheConfigurationListFollowsWhatTheUserTypesAndKeepsVacioAsItIs)
 {
     TMainForm& f = Form();

@@ -132,17 +132,20 @@ void THTBottomBar::RefreshHTConfigs(bool refill)
         cmbHTConfig->setCurrentIndex(index < cmbHTConfig->count() ? index : -1);
     }
     TKELTHTConfig* config = SelectedConfig();
-    if (!config) {
-        btnHTAddCfg->setEnabled(true);
-        btnHTDelCfg->setEnabled(false);
-        return;
+    if (config) {
+        form_->FillingControls = true;
+        for (int k = 0; k < kConfigLineCount; ++k)
+            LineEdit(k)->setText(config->GetLine(k));
+        form_->FillingControls = false;
     }
-    form_->FillingControls = true;
-    for (int k = 0; k < kConfigLineCount; ++k)
-        LineEdit(k)->setText(config->GetLine(k));
-    form_->FillingControls = false;
-    btnHTAddCfg->setEnabled(false);
-    btnHTDelCfg->setEnabled(config->Name != kEmptyConfig);
+    EnableConfigButtons();
+}
+
+void THTBottomBar::EnableConfigButtons()
+{
+    const TKELTHTConfig* config = SelectedConfig();
+    btnHTAddCfg->setEnabled(!config);
+    btnHTDelCfg->setEnabled(config && config->Name != kEmptyConfig);
 }
 
 void THTBottomBar::cmbHTConfigChange()
@@ -239,13 +242,20 @@ void THTBottomBar::actHTGetAllExecute()
 
     QWidget* page = form_->PageControl1->currentWidget();
     const auto show = [this](int index, const std::string& markup) { LineEdit(index)->setText(FromPrinterText(markup)); };
-    if (page == form_->tabHTs) {
-        if (form_->tabHTs->chkHTHeaders->isChecked())
-            ReceiveLines(form_->Steps(), TLineGroup::lgHeaders, show);
-        if (form_->tabHTs->chkHTTrailers->isChecked())
-            ReceiveLines(form_->Steps(), TLineGroup::lgTrailers, show);
-    } else if (page == form_->tabShopLns) {
-        ReceiveLines(form_->Steps(), TLineGroup::lgShopLines, show);
+    try {
+        if (page == form_->tabHTs) {
+            if (form_->tabHTs->chkHTHeaders->isChecked())
+                ReceiveLines(form_->Steps(), TLineGroup::lgHeaders, show);
+            if (form_->tabHTs->chkHTTrailers->isChecked())
+                ReceiveLines(form_->Steps(), TLineGroup::lgTrailers, show);
+        } else if (page == form_->tabShopLns) {
+            ReceiveLines(form_->Steps(), TLineGroup::lgShopLines, show);
+        }
+    } catch (...) {
+        // The edits stay as the reading left them, but "+" and "-" follow the
+        // configuration now selected.
+        EnableConfigButtons();
+        throw;
     }
     if (TKELTHTConfig* config = SelectedConfig())
         StoreEditsIntoConfig(*config);

@@ -52,6 +52,8 @@ public:
 
 private:
     void Select(int index);
+    // "+" for a new name, "-" for a selected configuration other than "Vacio".
+    void EnableConfigButtons();
 
     TMainForm* form_ = nullptr;
 };
