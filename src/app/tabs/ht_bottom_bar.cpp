@@ -207,29 +207,31 @@ void THTBottomBar::edtHTLineClick()
         StoreEditsIntoConfig(*config);
 }
 
-void THTBottomBar::actHTSendAllExecute()
+std::vector<TLineGroup> THTBottomBar::PageGroups() const
 {
     QWidget* page = form_->PageControl1->currentWidget();
-    const auto markupOf = [this](int index) { return ToPrinterText(LineEdit(index)->text()); };
+    if (page == form_->tabShopLns)
+        return {TLineGroup::lgShopLines};
+    std::vector<TLineGroup> groups;
     if (page == form_->tabHTs) {
         if (form_->tabHTs->chkHTHeaders->isChecked())
-            SendLines(form_->Steps(), TLineGroup::lgHeaders, markupOf);
+            groups.push_back(TLineGroup::lgHeaders);
         if (form_->tabHTs->chkHTTrailers->isChecked())
-            SendLines(form_->Steps(), TLineGroup::lgTrailers, markupOf);
-    } else if (page == form_->tabShopLns) {
-        SendLines(form_->Steps(), TLineGroup::lgShopLines, markupOf);
+            groups.push_back(TLineGroup::lgTrailers);
     }
+    return groups;
+}
+
+void THTBottomBar::actHTSendAllExecute()
+{
+    const auto markupOf = [this](int index) { return ToPrinterText(LineEdit(index)->text()); };
+    for (TLineGroup group : PageGroups())
+        SendLines(form_->Steps(), group, markupOf);
 }
 
 void THTBottomBar::actHTSendAllUpdate(QAction& action)
 {
-    QWidget* page = form_->PageControl1->currentWidget();
-    const bool selected = SelectedIndex() >= 0;
-    if (page == form_->tabHTs)
-        action.setEnabled(selected &&
-                          (form_->tabHTs->chkHTHeaders->isChecked() || form_->tabHTs->chkHTTrailers->isChecked()));
-    else
-        action.setEnabled(page == form_->tabShopLns && selected);
+    action.setEnabled(SelectedIndex() >= 0 && !PageGroups().empty());
 }
 
 void THTBottomBar::actHTGetAllExecute()
@@ -240,17 +242,10 @@ void THTBottomBar::actHTGetAllExecute()
     else
         AddHTConfig(kPrinterConfig);
 
-    QWidget* page = form_->PageControl1->currentWidget();
     const auto show = [this](int index, const std::string& markup) { LineEdit(index)->setText(FromPrinterText(markup)); };
     try {
-        if (page == form_->tabHTs) {
-            if (form_->tabHTs->chkHTHeaders->isChecked())
-                ReceiveLines(form_->Steps(), TLineGroup::lgHeaders, show);
-            if (form_->tabHTs->chkHTTrailers->isChecked())
-                ReceiveLines(form_->Steps(), TLineGroup::lgTrailers, show);
-        } else if (page == form_->tabShopLns) {
-            ReceiveLines(form_->Steps(), TLineGroup::lgShopLines, show);
-        }
+        for (TLineGroup group : PageGroups())
+            ReceiveLines(form_->Steps(), group, show);
     } catch (...) {
         // The edits stay as the reading left them, but "+" and "-" follow the
         // configuration now selected.
@@ -264,11 +259,7 @@ void THTBottomBar::actHTGetAllExecute()
 
 void THTBottomBar::actHTGetAllUpdate(QAction& action)
 {
-    QWidget* page = form_->PageControl1->currentWidget();
-    if (page == form_->tabHTs)
-        action.setEnabled(form_->tabHTs->chkHTHeaders->isChecked() || form_->tabHTs->chkHTTrailers->isChecked());
-    else
-        action.setEnabled(page == form_->tabShopLns);
+    action.setEnabled(!PageGroups().empty());
 }
 
 } // namespace kelt

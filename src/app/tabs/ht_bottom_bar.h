@@ -6,6 +6,10 @@
 
 #include <QWidget>
 
+#include <vector>
+
+#include "procedures/line_procedures.h"
+
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -52,6 +56,9 @@ public:
 
 private:
     void Select(int index);
+    // The line groups the page in view sends and receives: the checked ones
+    // on the header/trailer tab, the establishment lines on theirs.
+    std::vector<TLineGroup> PageGroups() const;
     // "+" for a new name, "-" for a selected configuration other than "Vacio".
     void EnableConfigButtons();
 
