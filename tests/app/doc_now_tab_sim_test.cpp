@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include "app/main_form.h"
 #include "app/tabs/doc_now_tab.h"
@@ -55,6 +57,19 @@ TEST_F(DocNowTabTest, HiddenUntilShownFromTheViewMenu)
     EXPECT_TRUE(pages->isTabVisible(pages->indexOf(&Tab())));
     ViewEntry()->setChecked(false);
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(&Tab())));
+}
+
+TEST_F(DocNowTabTest, CtrlTabLeavesThePageBothWays)
+{
+    auto* pages = Form().PageControl1;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_PageDown, Qt::Key_Backtab, Qt::Key_PageUp}) {
+        ShowTab();
+        const auto modifiers = key == Qt::Key_Backtab ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+        QTest::keyClick(Tab().pgeDocNowInfo->tabBar(), key, modifiers);
+        const std::string name = QKeySequence(modifiers | key).toString().toStdString();
+        EXPECT_NE(pages->currentWidget(), &Tab()) << name;
+        EXPECT_TRUE(pages->isTabVisible(pages->currentIndex())) << name;
+    }
 }
 
 TEST_F(DocNowTabTest, TheTicketPageCarriesItsTexts)

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,6 +90,7 @@ TDocNowTab::TDocNowTab(TKELTActionManager& actions, QWidget* parent) : TKELTPage
 
     pgeDocNowInfo = new QTabWidget(this);
     pgeDocNowInfo->setObjectName(QStringLiteral("pgeDocNowInfo"));
+    pgeDocNowInfo->installEventFilter(this);
 
     // ---- Ticket ----
     tabDocNowTck = new QWidget(pgeDocNowInfo);
@@ -348,6 +350,23 @@ void TDocNowTab::actDocNowSyncExecute()
 void TDocNowTab::actDocNowGetPaymentsExecute()
 {
     FillPayments();
+}
+
+bool TDocNowTab::eventFilter(QObject* watched, QEvent* event)
+{
+    // The inner pages show one tab at a time, yet their tab widget would take
+    // the keys that step through tabs and keep the technician on this page:
+    // they go on to the main window's pages.
+    if (watched == pgeDocNowInfo && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool step = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                          key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp;
+        if (step && (key->modifiers() & Qt::ControlModifier)) {
+            key->ignore();
+            return true;
+        }
+    }
+    return TKELTPage::eventFilter(watched, event);
 }
 
 } // namespace kelt

@@ -74,6 +74,9 @@ public:
     // The page whose tab is shown.
     QWidget* ShownPage() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowPage(QWidget* page, const QString& caption);
     void ShowTicket(const TTicketInfo& info);
