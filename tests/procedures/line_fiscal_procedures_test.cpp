@@ -178,8 +178,9 @@ TEST_P(OutOfRangeField, EndsTheSendingBeforeItsGroup)
     }
     EXPECT_EQ(Sim().Record().CommandsHandled(), before + GetParam().sentBefore);
     Sim().Printer().With([&](const auto& d) {
-        if (GetParam().sentBefore == 0)
+        if (GetParam().sentBefore == 0) {
             EXPECT_EQ(d.pointOfSale, held.PVNum);
+        }
         EXPECT_EQ(d.address.province, held.AddressProv);
     });
 }
