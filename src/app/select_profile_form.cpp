@@ -8,17 +8,17 @@
 #include <QVBoxLayout>
 
 #include "app/settings.h"
+#include "app/single_choice_list.h"
 
 namespace kelt {
 
 TSelProfileForm::TSelProfileForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ListBox1(new QListWidget(this))
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ListBox1(new TSingleChoiceList(this))
 {
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ListBox1);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->installEventFilter(this);
     ListBox1->viewport()->installEventFilter(this);
 }

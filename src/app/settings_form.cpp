@@ -18,6 +18,7 @@
 #include "app/default_profile.h"
 #include "app/folder_edit.h"
 #include "app/profile_folders.h"
+#include "app/single_choice_list.h"
 
 namespace kelt {
 
@@ -82,8 +83,7 @@ void TKELTSettings::BuildForm()
 
     // "Perfiles".
     auto* profiles = new QWidget(Pages);
-    lstProfiles = new QListWidget(profiles);
-    lstProfiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstProfiles = new TSingleChoiceList(profiles);
     btnProfileAdd = new QPushButton(QStringLiteral("+"), profiles);
     btnProfileDel = new QPushButton(QStringLiteral("-"), profiles);
     btnProfileCopy = new QPushButton(QStringLiteral("Copiar"), profiles);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/folder_edit.h"
 #include "app/settings.h"
 #include "scratch_home.h"
@@ -132,6 +134,44 @@ TEST_F(OptionsDialog, ClickingAProfileShowsItsOwnFoldersAndChangesNothing)
     EXPECT_EQ(Folders(settings.EditProfiles[1]), (QStringList{bBase, bDiag, bLogos, bAudits}));
     EXPECT_EQ(Captions(), (QStringList{"A (Def)", "B (Sel)", "C"}));
 }
+
+// Gestures that leave a single-choice list box's entry chosen: the edits on the
+// right keep acting on the profile they show.
+struct TKeepChoiceCase {
+    const char* name;
+    std::function<void(QListWidget*)> gesture;
+};
+
+void PrintTo(const TKeepChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionsDialogKeepsTheChoice : public OptionsDialog, public ::testing::WithParamInterface<TKeepChoiceCase> {};
+
+TEST_P(OptionsDialogKeepsTheChoice, SoEditsStillReachTheShownProfile)
+{
+    Open();
+    ClickRow(1);
+    GetParam().gesture(settings.lstProfiles);
+    EXPECT_EQ(settings.SelectedProfileIndex(), 1);
+    EXPECT_EQ(settings.edtProfileName->text(), "B");
+    Type(settings.edtProfileName, "Taller");
+    EXPECT_EQ(settings.EditProfiles[1].Name, "Taller");
+    EXPECT_EQ(Captions(), (QStringList{"A (Def)", "Taller (Sel)", "C"}));
+    Click(settings.btnProfileDefault);
+    EXPECT_EQ(Captions(), (QStringList{"A", "Taller (Def) (Sel)", "C"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, OptionsDialogKeepsTheChoice, ::testing::Values(
+    TKeepChoiceCase{"ClickBelowTheLastEntry", [](QListWidget* list) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 5));
+    }},
+    TKeepChoiceCase{"CtrlClickOnTheChosenEntry", [](QListWidget* list) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->item(1)).center());
+    }},
+    TKeepChoiceCase{"CtrlSpace", [](QListWidget* list) {
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    }}),
+    [](const ::testing::TestParamInfo<TKeepChoiceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OptionsDialog, EditsWithoutASelectedProfileChangeNothing)
 {

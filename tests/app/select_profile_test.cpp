@@ -125,5 +125,18 @@ TEST_F(SelectProfile, DoubleClickSelectsTheEntryUnderTheMouse)
     EXPECT_EQ(settings.CurrentIndex, 0);
 }
 
+// A click below the last entry keeps the chosen one, so Enter still takes it.
+TEST_F(SelectProfile, AClickBelowTheEntriesKeepsTheChoice)
+{
+    const int result = Run([&] {
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, RowCenter(0));
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {},
+                          QPoint(10, form.ListBox1->viewport()->height() - 3));
+        QTest::keyClick(form.ListBox1, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(settings.CurrentIndex, 0);
+}
+
 } // namespace
 } // namespace kelt
