@@ -661,6 +661,11 @@ void TMainForm::StatusBar1DblClick()
 
 void TMainForm::ShowHint(const QString& hint)
 {
+    // Leaving a hinted control (or a window opening under the mouse) sends an
+    // empty hint: it clears a hint, but a command's outcome shown since stays.
+    if (hint.isEmpty() && StatusBar1->PanelText(0) != shownHint_)
+        return;
+    shownHint_ = hint;
     StatusBar1->SetPanelText(0, hint);
 }
 

@@ -187,6 +187,7 @@ private:
     TPreviewForm* ownPreview_ = nullptr;
     TPrinterPresence presence_;
     QString presenceLabel_;  // the gone device, as the technician knows it
+    QString shownHint_;  // the hint panel 0 was last given
 };
 
 // The forms the process creates at start-up, in this order.

@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "app/action_manager.h"
 #include "app/status_bar.h"
+#include "app/tabs/diagnostic_tab.h"
 #include "control/dialogs/config_dlg.h"
 #include "control/dialogs/qt_fp_dialogs.h"
 #include "control/dialogs/sts_mon_dlg.h"
@@ -104,6 +107,36 @@ TEST_F(ShellSimTest, AQuietCheckOfARefusalReturnsFalseWithoutADialog)
     auto* dialogs = dynamic_cast<TQtFPDialogs*>(f.FPOrvex->Dialogs());
     EXPECT_FALSE(dialogs->StatusMonitor() && dialogs->StatusMonitor()->isVisible());
     EXPECT_TRUE(f.CheckAnswer(f.FPOrvex->CmdGetStatus(), true));
+}
+
+// Qt sends an empty hint whenever the mouse leaves a hinted control, also when
+// a window opens under it.
+TEST_F(ShellSimTest, TheCommandsOutcomeStaysInPanelZeroWhenTheMouseLeavesAHint)
+{
+    TMainForm& f = Form();
+    auto* exitButton = qobject_cast<QToolButton*>(f.ToolBar->widgetForAction(Act("FileExit1")));
+    ASSERT_NE(exitButton, nullptr);
+    auto enterAndLeave = [](QWidget* widget, QEvent::Type type) {
+        QEvent event(type);
+        QApplication::sendEvent(widget, &event);
+    };
+
+    // A hint goes when the mouse leaves its control.
+    enterAndLeave(exitButton, QEvent::Enter);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), "Cerrar la aplicación");
+    enterAndLeave(exitButton, QEvent::Leave);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), "");
+
+    // The outcome of a command stays until the next hint.
+    enterAndLeave(f.tabDiagnostic, QEvent::Enter);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), "Diagnostico");
+    Act("actFPGetSts")->trigger();
+    EXPECT_EQ(f.StatusBar1->PanelText(0), "Ultimo comando - Obtener estado");
+    enterAndLeave(f.tabDiagnostic, QEvent::Leave);
+    enterAndLeave(exitButton, QEvent::Leave);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), "Ultimo comando - Obtener estado");
+    enterAndLeave(exitButton, QEvent::Enter);
+    EXPECT_EQ(f.StatusBar1->PanelText(0), "Cerrar la aplicación");
 }
 
 TEST_F(ShellSimTest, ASecondActionDuringARunningOneIsDropped)
