@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/app_icons.h"
@@ -57,6 +58,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
+    // A fixed border: a title and a close button, nothing to resize or maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
@@ -101,6 +105,14 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     layout->addLayout(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // In the middle of the screen, wherever the main window stands.
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 } // namespace kelt

@@ -19,6 +19,9 @@ public:
     QLabel* CompanyName;
     QLabel* Copyright;
     QPushButton* OKButton;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace kelt

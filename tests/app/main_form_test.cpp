@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 
@@ -289,6 +290,30 @@ TEST_F(ShellTest, AboutBoxShowsTheProgramsVersionInformation)
     EXPECT_FALSE(box.Copyright->text().isEmpty());
     EXPECT_TRUE(box.OKButton->isDefault());
     EXPECT_TRUE(VersionInfoValue("Comments").isEmpty());
+}
+
+TEST_F(ShellTest, AboutBoxIsAFixedDialogInTheMiddleOfTheScreen)
+{
+    TMainForm& f = Form();
+    f.move(300, 250);
+    QApplication::processEvents();
+    bool about = false;
+    QPoint centre;
+    Qt::WindowFlags flags;
+    OnNextModal([&](QWidget& modal) {
+        about = qobject_cast<TAboutBox*>(&modal) != nullptr;
+        centre = modal.frameGeometry().center();
+        flags = modal.windowFlags();
+    });
+    f.ActionManager1->Action("actHelpAbout")->trigger();
+    ASSERT_TRUE(about);
+    const QPoint screenCentre = f.screen()->availableGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+    // Without the customize hint the window manager adds every button it has.
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
 }
 
 TEST_F(ShellTest, ACorruptSettingsFileEndsTheStartUpAndIsLeftAsItWas)
