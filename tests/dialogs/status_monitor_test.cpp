@@ -72,6 +72,18 @@ TEST_F(StatusMonitor, OpensModelessOnItsOwnCentredOnTheMainForm)
     Control().SetDialogs(nullptr);  // before the form goes
 }
 
+// The component opens it after an error: a monitor the user minimized comes back.
+TEST_F(StatusMonitor, OpeningBringsBackAMinimizedMonitor)
+{
+    ASSERT_TRUE(Control().OpenStatusMonDialog());
+    TStsMonDlg& monitor = Monitor();
+    monitor.setWindowState(monitor.windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(monitor.isMinimized());
+    ASSERT_TRUE(Control().OpenStatusMonDialog());
+    EXPECT_FALSE(monitor.isMinimized());
+    EXPECT_TRUE(monitor.isVisible());
+}
+
 // One exchange with the printer in the given condition, and what the rows say.
 struct TRowCase {
     const char* name;

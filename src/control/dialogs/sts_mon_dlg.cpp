@@ -377,6 +377,9 @@ void TStsMonDlg::ShowMonitor()
             frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    // Left minimized by the user, it would stay out of sight however often it is opened.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
