@@ -26,9 +26,11 @@ QString TFolderEdit::text() const
     return Edit->text();
 }
 
+// A long path shows from its start, where it says which disk and home it is on.
 void TFolderEdit::setText(const QString& text)
 {
     Edit->setText(text);
+    Edit->setCursorPosition(0);
 }
 
 void TFolderEdit::BrowseClick()

@@ -196,6 +196,25 @@ TEST_F(OptionsDialog, RenamingResetsTheFoldersToTheStandardLayout)
     EXPECT_EQ(settings.Profiles[1].DiagDir, bDiag);
 }
 
+// Folders set by the program, shown or derived, are seen from their start.
+TEST_F(OptionsDialog, FoldersShowFromTheirStart)
+{
+    Open();
+    ClickRow(1);
+    const auto starts = [this] {
+        QList<int> positions;
+        for (TFolderEdit* edit : {settings.edtProfileDir, settings.edtProfileDiagDir, settings.edtProfileLogosDir})
+            positions << edit->Edit->cursorPosition();
+        return positions;
+    };
+    EXPECT_EQ(starts(), (QList<int>{0, 0, 0}));
+    Type(settings.edtProfileName, "Taller");
+    EXPECT_EQ(starts(), (QList<int>{0, 0, 0}));
+    Type(settings.edtProfileDir->Edit, "/otra/base");
+    EXPECT_EQ(settings.edtProfileDir->Edit->cursorPosition(), 10) << "typing is left alone";
+    EXPECT_EQ(settings.edtProfileDiagDir->Edit->cursorPosition(), 0);
+}
+
 TEST_F(OptionsDialog, ANewBaseFolderMovesTheOthersButTheyMoveAlone)
 {
     Open();
