@@ -229,7 +229,9 @@ void TKELTSettings::AddEditProfile(std::unique_ptr<TKELTProfile> profile)
     const int index = EditProfiles.Add(std::move(profile));
     FillProfileList(index);
     lstProfilesClick();
+    // Selected whole, so the name the user types replaces the one given.
     edtProfileName->setFocus();
+    edtProfileName->selectAll();
 }
 
 void TKELTSettings::SetFolderEdits(const QString& base, const QString& diag, const QString& logos,

@@ -246,6 +246,35 @@ TEST_F(OptionsDialog, AddCreatesAStandardProfileWithoutItsFolders)
     EXPECT_FALSE(QFileInfo::exists(Standard("Perfil nuevo")[0]));
 }
 
+// After "+" or "Copiar" the user types the new profile's name straight away.
+struct TNewProfileCase {
+    const char* name;
+    int chosenRow;   // -1: none
+    QPushButton* TKELTSettings::*button;
+};
+
+void PrintTo(const TNewProfileCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionsDialogNewProfile : public OptionsDialog, public ::testing::WithParamInterface<TNewProfileCase> {};
+
+TEST_P(OptionsDialogNewProfile, TakesTheTypedNameInPlaceOfTheGivenOne)
+{
+    Open();
+    if (GetParam().chosenRow >= 0)
+        ClickRow(GetParam().chosenRow);
+    Click(settings.*GetParam().button);
+    ASSERT_EQ(settings.EditProfiles.Count(), 4);
+    ASSERT_EQ(settings.focusWidget(), settings.edtProfileName);
+    QTest::keyClicks(settings.focusWidget(), "Taller");
+    EXPECT_EQ(settings.EditProfiles[3].Name, "Taller");
+    EXPECT_EQ(Captions().last(), "Taller");
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, OptionsDialogNewProfile, ::testing::Values(
+    TNewProfileCase{"Add", -1, &TKELTSettings::btnProfileAdd},
+    TNewProfileCase{"Copy", 0, &TKELTSettings::btnProfileCopy}),
+    [](const ::testing::TestParamInfo<TNewProfileCase>& info) { return std::string(info.param.name); });
+
 TEST_F(OptionsDialog, CopyKeepsFoldersAndDataUnderANewName)
 {
     Open();
