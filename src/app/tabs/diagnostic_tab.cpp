@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "app/action_manager.h"
@@ -205,11 +206,7 @@ void TDiagnosticTab::actDiagFullTestExecute()
     context.dataChanged = [this] { ShowDiagnosticData(); };
 
     const TShowOnExit show(*this);
-    struct TKeepSerial {
-        TMainForm& form;
-        const TFullTestContext& context;
-        ~TKeepSerial() { form.FPSerialNumber = FromPrinterText(context.fpSerialNumber); }
-    } keepSerial{*form_, context};
+    const auto keepSerial = qScopeGuard([&] { form_->FPSerialNumber = FromPrinterText(context.fpSerialNumber); });
     RunFullDiagnosticTest(form_->Steps(), *diagData_, context);
 }
 

@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "app/action_manager.h"
@@ -487,14 +488,9 @@ void TFiscTab::actFiscBlockExecute()
 void TFiscTab::actGetFPDataExecute()
 {
     std::string serial = ToPrinterText(form_->FPSerialNumber);
-    const auto keep = [&] { form_->FPSerialNumber = FromPrinterText(serial); };
-    try {
-        GetFPData(form_->Steps(), serial);
-    } catch (...) {
-        keep();
-        throw;
-    }
-    keep();
+    // Kept as soon as it is read, also when the query after it fails.
+    const auto keep = qScopeGuard([&] { form_->FPSerialNumber = FromPrinterText(serial); });
+    GetFPData(form_->Steps(), serial);
 }
 
 } // namespace kelt
