@@ -77,8 +77,8 @@ TErrorType TCommPortControl::Open(TCommPort port, TBaudRate baudRate, TProtocolT
     // A quick reopen must never meet the old thread's descriptor.
     JoinRetiredThread();
 
-    auto device = std::make_unique<TSerialDevice>();
     const std::string path = resolveDevice_(port);
+    std::unique_ptr<TLineDevice> device = MakeLineDevice(path);
     {
         std::lock_guard lock(mutex_);
         devicePath_ = path;

@@ -27,7 +27,7 @@ int MsUntil(Clock::time_point deadline)
 
 } // namespace
 
-TCommThread::TCommThread(std::unique_ptr<TSerialDevice> device, TWindowHandle window,
+TCommThread::TCommThread(std::unique_ptr<TLineDevice> device, TWindowHandle window,
                          TBaudRate baudRate, uint32_t session)
     : device_(std::move(device)), window_(std::move(window)), baudRate_(baudRate), session_(session),
       parser_(*this)

@@ -16,7 +16,7 @@
 #include "answer_parser.h"
 #include "link_types.h"
 #include "platform/message_queue.h"
-#include "platform/serial_device.h"
+#include "platform/line_device.h"
 
 namespace kelt {
 
@@ -25,7 +25,7 @@ public:
     // Takes the open device; the thread closes it when it ends. Every message
     // it posts carries session, so that the owner can tell a port session that
     // has ended from the one that follows it.
-    TCommThread(std::unique_ptr<TSerialDevice> device, TWindowHandle window, TBaudRate baudRate,
+    TCommThread(std::unique_ptr<TLineDevice> device, TWindowHandle window, TBaudRate baudRate,
                 uint32_t session);
     ~TCommThread();  // terminates and joins
     TCommThread(const TCommThread&) = delete;
@@ -49,7 +49,7 @@ public:
     std::string GetReadFrame() const;
     void GetFinalFrame(TFieldList& fields) const;
 
-    TSerialDevice& Device() { return *device_; }
+    TLineDevice& Device() { return *device_; }
 
 private:
     void Execute();
@@ -67,7 +67,7 @@ private:
     void PrepareReadFrame(size_t from, size_t to);
     void NotifyStatus(uint32_t message);
 
-    std::unique_ptr<TSerialDevice> device_;
+    std::unique_ptr<TLineDevice> device_;
     TWindowHandle window_;
     TBaudRate baudRate_;
     uint32_t session_;

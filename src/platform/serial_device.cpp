@@ -29,12 +29,10 @@ struct BaudRow {
     speed_t speed;
 };
 
-// Indexed by the TBaudRate ordinal.
 constexpr BaudRow kBaudRates[] = {
     {1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
     {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
 };
-constexpr int kFallbackBitsPerSecond = 19200;
 
 speed_t SpeedFor(int bitsPerSecond)
 {
@@ -90,13 +88,6 @@ void CloseQuietly(int fd)
 }
 
 } // namespace
-
-int BitsPerSecondFor(int baudOrdinal)
-{
-    if (baudOrdinal < 0 || baudOrdinal >= static_cast<int>(std::size(kBaudRates)))
-        return kFallbackBitsPerSecond;
-    return kBaudRates[baudOrdinal].bitsPerSecond;
-}
 
 TSerialDevice::TSerialDevice()
 {

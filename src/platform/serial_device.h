@@ -8,40 +8,38 @@
 #include <mutex>
 #include <string>
 
+#include "line_device.h"
+
 namespace kelt {
 
-enum class TDeviceOpenResult { Ok, NotFound, InUse };
-
-enum class TReadResult { Data, TimedOut, Failed, Aborted };
-
-class TSerialDevice {
+class TSerialDevice : public TLineDevice {
 public:
     TSerialDevice();
-    ~TSerialDevice();
+    ~TSerialDevice() override;
     TSerialDevice(const TSerialDevice&) = delete;
     TSerialDevice& operator=(const TSerialDevice&) = delete;
 
     // serialLine: apply the line settings (8N1, baud, DTR up, RTS down); a USB
     // device only gets raw mode. bitsPerSecond is ignored without serialLine.
-    TDeviceOpenResult Open(const std::string& path, bool serialLine, int bitsPerSecond);
-    void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    TDeviceOpenResult Open(const std::string& path, bool serialLine, int bitsPerSecond) override;
+    void Close() override;
+    bool IsOpen() const override { return fd_ >= 0; }
 
     // Waits up to timeoutMs for the first byte, then returns whatever has
     // arrived (at most capacity bytes) in count.
-    TReadResult Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& count);
+    TReadResult Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& count) override;
     // Writes every byte within timeoutMs, holding while DSR is reported off.
-    bool Write(const uint8_t* bytes, size_t count, int timeoutMs);
+    bool Write(const uint8_t* bytes, size_t count, int timeoutMs) override;
 
-    void DiscardInput();
-    void DiscardBoth();
+    void DiscardInput() override;
+    void DiscardBoth() override;
     // Waits, bounded, until the output queue has gone out on the line.
-    void DrainOutput(int timeoutMs);
+    void DrainOutput(int timeoutMs) override;
 
     // Any thread: wakes a blocked Read or Write, which then reports Aborted or
     // failure. The wake-up stays pending until ClearAbort.
-    void Abort();
-    void ClearAbort();
+    void Abort() override;
+    void ClearAbort() override;
 
 private:
     bool DsrOff() const;
@@ -59,7 +57,5 @@ private:
     std::mutex abortMutex_;
     std::atomic<bool> abortRaised_{false};
 };
-
-int BitsPerSecondFor(int baudOrdinal);
 
 } // namespace kelt
