@@ -14,6 +14,7 @@ namespace {
 struct TSampleArgs {
     bool complete = false;
     int dnfhKind = 0;
+    bool yes = false;
 };
 
 void Printed(TCliSession& session, const std::string& document, const std::string& text, bool complete)
@@ -74,7 +75,6 @@ void AddSampleCommand(CLI::App& app, TCliContext& context)
     static const TOther others[] = {
         {"nonfiscal", "Documento no fiscal", "Documento no fiscal impreso", PrintSampleNonFiscal},
         {"x", "Reporte X", "Reporte X impreso", PrintXReport},
-        {"z", "Reporte Z (cierre de la jornada fiscal)", "Reporte Z impreso", PrintZReport},
         {"journal", "Informe de jornada", "Informe de jornada impreso", PrintJournalReport},
     };
     for (const TOther& o : others) {
@@ -82,6 +82,21 @@ void AddSampleCommand(CLI::App& app, TCliContext& context)
             Sample(context, o.name, o.text, false, [&](TPrinterSteps& s) { o.print(s); });
         });
     }
+
+    // The Z closing ends the fiscal day for good: a script must say it means it.
+    CLI::App* z = sample->add_subcommand("z", "Reporte Z: cierra la jornada fiscal (no se puede deshacer; pide --yes)");
+    z->add_flag("--yes", args->yes, "Confirma el cierre de la jornada fiscal");
+    z->callback([&context, args] {
+        if (!args->yes) {
+            const std::string why = "el reporte Z cierra la jornada fiscal y no se puede deshacer: "
+                                    "no se envió nada; repita con --yes para cerrarla";
+            context.output->Error(why);
+            context.output->Record({{"error", "usage"}, {"message", why}, {"exit_code", kExitUsage}});
+            context.exitCode = kExitUsage;
+            return;
+        }
+        Sample(context, "z", "Reporte Z impreso", false, [](TPrinterSteps& s) { PrintZReport(s); });
+    });
 
     std::string kinds = "Documento no fiscal homologado N:";
     for (int i = 0; i < HomologatedSampleCount; ++i)

@@ -6,10 +6,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -99,8 +102,6 @@ std::vector<SampleCase> Samples()
         {"XReport", "actDocsXReport", TVia::TabButton, false, -1, [] { return XReportSteps(); }},
         {"XReportFromTheToolBar", "actDocsXReport", TVia::ToolBar, false, -1, [] { return XReportSteps(); }},
         {"JournalReport", "actDocsJournalInfo", TVia::TabButton, false, -1, [] { return JournalReportSteps(); }},
-        {"ZReport", "actDocsZClose", TVia::TabButton, false, -1, [] { return ZReportSteps(); }},
-        {"ZReportFromTheToolBar", "actDocsZClose", TVia::ToolBar, false, -1, [] { return ZReportSteps(); }},
     };
     static const char* const kinds[] = {"CreditCard", "Pharmacy",       "Parking", "Delivery", "ServicePayment",
                                         "MoneyInOut", "ChangeCoupon",   "CurrentAccount", "PayNote", "ReceiptX",
@@ -113,6 +114,148 @@ std::vector<SampleCase> Samples()
 
 INSTANTIATE_TEST_SUITE_P(Samples, DocsSample, ::testing::ValuesIn(Samples()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The Z closing asks first ------------------------------------------------------
+
+enum class TZVia { TabButton, ToolBar, Menu };
+enum class TZAnswer { ClickNo, PressEnter, PressEscape, ClickYes };
+
+struct ZCase {
+    const char* name;
+    TZVia via;
+    TZAnswer answer;
+    friend void PrintTo(const ZCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// While it lives, answers the Z question as a technician does, once it shows,
+// and closes any other box, keeping its text: that one was not expected.
+class TZQuestionAnswerer {
+public:
+    explicit TZQuestionAnswerer(TZAnswer answer)
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (box->objectName() != QStringLiteral("ZCloseQuestion") || asked) {
+                unexpected += box->text();
+                box->close();
+                return;
+            }
+            asked = true;
+            question = box->text() + QLatin1Char('\n') + box->informativeText();
+            defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+            switch (answer) {
+            case TZAnswer::ClickNo:
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+                break;
+            case TZAnswer::PressEnter:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case TZAnswer::PressEscape:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            case TZAnswer::ClickYes:
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                break;
+            }
+        });
+        timer_.start();
+    }
+
+    bool asked = false;
+    bool defaultIsNo = false;
+    QString question;
+    QString unexpected;
+
+private:
+    QTimer timer_;
+};
+
+class ZCloseQuestion : public PrinterWorkTest, public ::testing::WithParamInterface<ZCase> {
+protected:
+    // A real click, on a shown and active main window.
+    void Press(TZVia via)
+    {
+        TMainForm& f = Form();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        switch (via) {
+        case TZVia::TabButton: {
+            f.PageControl1->setCurrentWidget(f.tabDocs);
+            auto* button = f.tabDocs->findChild<QPushButton*>(QStringLiteral("btnDocsZClose"));
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+        case TZVia::ToolBar: {
+            auto* button = qobject_cast<QToolButton*>(f.ToolBar->widgetForAction(Act("actDocsZClose")));
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+        case TZVia::Menu: {
+            QMenuBar* bar = f.menuBar();
+            QAction* title = nullptr;
+            for (QAction* a : bar->actions())
+                if (a->text() == QStringLiteral("D&ocumentos"))
+                    title = a;
+            ASSERT_TRUE(title && title->menu());
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+            QMenu* menu = title->menu();
+            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            // The menu's own entry, "&Cierre Z", runs the action.
+            QAction* entry = menu->findChild<QAction*>(QStringLiteral("mnuactDocsZClose"));
+            ASSERT_TRUE(entry && menu->actions().contains(entry));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+            break;
+        }
+        }
+    }
+    int ZClosings()
+    {
+        return Sim().Printer().With([](const TPrinterData& d) { return static_cast<int>(d.zClosings.size()); });
+    }
+};
+
+TEST_P(ZCloseQuestion, OnlyAYesClosesTheFiscalDay)
+{
+    const ZCase& c = GetParam();
+    const bool yes = c.answer == TZAnswer::ClickYes;
+    Form();
+    const size_t printed = Sim().Printer().Printed().size();
+    const int closings = ZClosings();
+    Forget();
+
+    TZQuestionAnswerer answerer(c.answer);
+    Press(c.via);
+    EXPECT_TRUE(answerer.asked);
+    EXPECT_TRUE(answerer.defaultIsNo);
+    EXPECT_TRUE(answerer.question.contains(QStringLiteral("cierra la jornada fiscal"))) << answerer.question.toStdString();
+    EXPECT_TRUE(answerer.unexpected.isEmpty()) << answerer.unexpected.toStdString();
+    if (yes) {
+        EXPECT_EQ(ReceivedCodes(), (std::vector<uint16_t>{0x0001, 0x0801}));
+        EXPECT_EQ(Sim().Printer().Printed().size(), printed + 1);
+        EXPECT_EQ(ZClosings(), closings + 1);
+    } else {
+        EXPECT_TRUE(ReceivedCodes().empty());
+        EXPECT_EQ(Sim().Printer().Printed().size(), printed);
+        EXPECT_EQ(ZClosings(), closings);
+    }
+    EXPECT_FALSE(Form().ActionManager1->ActionBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZCloseQuestion, ::testing::Values(
+    ZCase{"TabButtonAnsweredNo", TZVia::TabButton, TZAnswer::ClickNo},
+    ZCase{"TabButtonEnterTakesTheDefaultNo", TZVia::TabButton, TZAnswer::PressEnter},
+    ZCase{"ToolBarEscapeIsNo", TZVia::ToolBar, TZAnswer::PressEscape},
+    ZCase{"MenuAnsweredNo", TZVia::Menu, TZAnswer::ClickNo},
+    ZCase{"TabButtonAnsweredYes", TZVia::TabButton, TZAnswer::ClickYes},
+    ZCase{"ToolBarAnsweredYes", TZVia::ToolBar, TZAnswer::ClickYes},
+    ZCase{"MenuAnsweredYes", TZVia::Menu, TZAnswer::ClickYes}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class DocsTab : public PrinterWorkTest {};
 

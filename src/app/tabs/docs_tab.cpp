@@ -184,6 +184,17 @@ void TDocsTab::actDocsDNFHExecute()
 
 void TDocsTab::actDocsZCloseExecute()
 {
+    // A Z closing cannot be undone on a real printer: one stray click must not close the day.
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("Reporte Z"),
+                         QStringLiteral("El reporte Z cierra la jornada fiscal de la impresora, "
+                                        "y ese cierre no se puede deshacer."),
+                         QMessageBox::Yes | QMessageBox::No, form_);
+    question.setInformativeText(QStringLiteral("¿Imprimir el reporte Z y cerrar la jornada fiscal?"));
+    question.setDefaultButton(QMessageBox::No);
+    question.setEscapeButton(QMessageBox::No);
+    question.setObjectName(QStringLiteral("ZCloseQuestion"));
+    if (question.exec() != QMessageBox::Yes)
+        return;
     PrintZReport(form_->Steps());
 }
 
