@@ -98,9 +98,10 @@ void DetailedToFile(TCliSession& session, const TAuditArgs& args)
         });
     }
     session.Output().EndProgress();
-    session.Output().Text("Auditoría detallada escrita en " + args.out);
+    const std::string written = std::filesystem::absolute(args.out).string();
+    session.Output().Text("Auditoría detallada escrita en " + written);
     session.Output().Record({{"command", "audit detailed"},
-                             {"file", args.out},
+                             {"file", written},
                              {"format", format == 1 ? "ini" : "csv"},
                              {"counter", counter},
                              {"blocks", blocks}});

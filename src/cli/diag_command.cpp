@@ -32,7 +32,8 @@ void FullTest(TCliSession& session, const TDiagArgs& args)
     context.diagDir = args.out.back() == '/' ? args.out : args.out + "/";
     context.printFiscalCharsDoc = !args.noPrint;
     session.OnInterrupt([steps = &session.Steps()] { steps->SyncFP(); });
-    const std::string path = RunFullDiagnosticTest(session.Steps(), data, context);
+    // Whole, so that the file is found whatever folder the script was in.
+    const std::string path = std::filesystem::absolute(RunFullDiagnosticTest(session.Steps(), data, context)).string();
     session.Output().Text("Diagnóstico completo: " + path);
     session.Output().Record({{"command", "diag full"}, {"file", path},
                              {"serial", HostTextToUtf8(context.fpSerialNumber)}});

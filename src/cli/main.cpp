@@ -10,6 +10,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_errors.h"
 #include "cli/cli_session.h"
+#include "cli/parse_error_text.h"
 #include "platform/message_catalog.h"
 #include "platform/message_queue.h"
 
@@ -68,6 +69,10 @@ int main(int argc, char** argv)
     app.option_defaults()->group("Opciones");
     app.set_help_flag("-h,--help", "Muestra esta ayuda");
     app.set_help_all_flag("--help-all", "Muestra la ayuda de todos los subcomandos");
+    app.set_version_flag("--version", std::string("kelt-cli ") + KELT_VERSION, "Muestra la versión y termina");
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return "kelt-cli: " + SpanishParseError(e.what()) + "\nVea kelt-cli --help\n";
+    });
     app.fallthrough();
     app.require_subcommand(1);
     app.footer("Códigos de salida: 0 hecho, 1 la impresora rechazó el comando, 2 error del puerto o la línea,\n"
@@ -97,13 +102,9 @@ int main(int argc, char** argv)
 
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "kelt-cli: " << e.what() << "\nVea kelt-cli --help\n";
-        return kExitUsage;
+        // Help and version end well; every other complaint is a usage error.
+        return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
     return context.exitCode;
 }

@@ -132,6 +132,7 @@ TEST_F(CliAgainstSim, AMissingPortExitsTwoNamingItAndWhatToCheck)
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
+    const char* says = nullptr;  // what it says, in Spanish
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
@@ -143,13 +144,20 @@ TEST_P(CliBadUsage, ExitsWith64AndLeavesThePrinterAlone)
     const TCliResult result = Run(GetParam().args);
     EXPECT_EQ(result.exitCode, 64) << result.err;
     EXPECT_NE(result.err, "");
+    if (GetParam().says) {
+        EXPECT_NE(result.err.find(GetParam().says), std::string::npos) << result.err;
+    }
     EXPECT_TRUE(Sim().Record().Frames().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Usage, CliBadUsage, ::testing::Values(
-    UsageCase{"NoSubcommand", {}},
-    UsageCase{"UnknownSubcommand", {"bogus"}},
-    UsageCase{"UnknownOption", {"status", "--bogus"}},
+    UsageCase{"NoSubcommand", {}, "kelt-cli: falta el subcomando\nVea kelt-cli --help"},
+    UsageCase{"NoSampleNamed", {"sample"}, "falta el subcomando"},
+    UsageCase{"UnknownSubcommand", {"bogus"}, "falta el subcomando"},
+    UsageCase{"UnknownOption", {"status", "--bogus"}, "no se esperaba: --bogus"},
+    UsageCase{"OptionWithoutItsValue", {"diag", "full", "--out"}, "a --out le falta su valor"},
+    UsageCase{"HomologatedKindOutOfRange", {"sample", "dnfh", "12"}, "el valor 12 no está entre 1 y 11"},
+    UsageCase{"ZClosingWithoutYes", {"sample", "z"}, "no se puede deshacer: no se envió nada; repita con --yes"},
     UsageCase{"UnknownSpeed", {"--baud", "14400", "status"}},
     UsageCase{"UnknownPort", {"--port", "Com99", "status"}},
     UsageCase{"UnknownProtocol", {"--protocol", "fast", "status"}},
@@ -325,6 +333,24 @@ TEST_F(CliAgainstSim, ADocumentLeftOpenIsCancelledBeforeTheSample)
     const auto codes = Codes(Sim());
     EXPECT_NE(std::find(codes.begin(), codes.end(), 0x0A07), codes.end());  // the ticket cancelled
     EXPECT_EQ(codes.back(), 0x0E06);
+}
+
+TEST_F(CliAgainstSim, TheZClosingIsSentOnlyWithYes)
+{
+    auto closings = [this] { return Sim().Printer().With([](const TPrinterData& d) { return d.zClosings.size(); }); };
+    const size_t before = closings();
+    const TCliResult refused = Run({"--json", "sample", "z"});
+    EXPECT_EQ(refused.exitCode, 64);
+    const auto lines = JsonLines(refused.out);
+    ASSERT_EQ(lines.size(), 1u) << refused.out;
+    EXPECT_EQ(lines[0]["error"], "usage");
+    EXPECT_NE(lines[0]["message"].get<std::string>().find("jornada fiscal"), std::string::npos);
+    EXPECT_TRUE(Sim().Record().Frames().empty());
+
+    const TCliResult closed = Run({"sample", "z", "--yes"});
+    ASSERT_EQ(closed.exitCode, 0) << closed.err;
+    EXPECT_EQ(Codes(Sim()), (std::vector<uint16_t>{0x0001, 0x0801}));
+    EXPECT_EQ(closings(), before + 1);
 }
 
 TEST_F(CliAgainstSim, DiagFullWritesItsXmlInTheFolder)
