@@ -451,6 +451,7 @@ void TMainForm::CreateStatusBar()
     };
     StatusBar1->OnMouseMove = [this](int x) { StatusMouseX = x; };
     StatusBar1->OnDblClick = [this] { StatusBar1DblClick(); };
+    StatusBar1->OnContextMenu = [this](int panel, const QPoint& at) { StatusBar1ContextMenu(panel, at); };
 }
 
 void TMainForm::CreateFormatButtons()
@@ -649,8 +650,11 @@ void TMainForm::StatusBar1DrawPanel(QPainter& painter, int panel, const QRect& r
 void TMainForm::StatusBar1DblClick()
 {
     const int w = StatusBar1->PanelWidth(0);
-    if (StatusMouseX < w)
+    if (StatusMouseX < w) {
+        if (MessagePanelNamesWrittenFile())
+            OpenWrittenFileFolder();
         return;
+    }
     if (StatusMouseX < w + 150) {
         ActionManager1->Action(QStringLiteral("actSelectProfile"))->trigger();
         return;
@@ -798,6 +802,8 @@ void TMainForm::actOptionsExecute()
     UpdateActivePage();
     if (!saved)
         QMessageBox::warning(this, QStringLiteral("KELT"), saved.ErrorText);
+    else
+        ShowFileWritten(QStringLiteral("Opciones guardadas en"), Settings->SettingsFile);
 }
 
 void TMainForm::actHelpAboutExecute()

@@ -129,6 +129,14 @@ public:
     bool LogoSent = false;
     bool BaudChangeAllowed = false;
 
+    // ---- Files the workbench writes ----------------------------------------------
+    // Names the file in the message panel ("<what> <path>"); a double click on
+    // the panel while it names it, or the panel's context menu, opens its folder.
+    void ShowFileWritten(const QString& what, const QString& path);
+    QString LastWrittenFile() const { return writtenFile_; }
+    // False, with the reason in the message panel, when no folder could be opened.
+    bool OpenWrittenFileFolder();
+
     // ---- The printer's device --------------------------------------------------
     // The serial devices present, as the component's dialogs see them.
     TDeviceMonitor& DeviceMonitor() const;
@@ -171,6 +179,8 @@ private:
     void ShowPrinterPresence();
     void ClosePortIfGone();
     QString DeviceLabel(const std::string& path) const;
+    bool MessagePanelNamesWrittenFile() const;
+    void StatusBar1ContextMenu(int panel, const QPoint& globalPos);
     std::vector<TPortSpeed> SearchCandidates() const;
     bool MapFoundDevice(TCommPort port, const std::string& device);
 
@@ -188,6 +198,8 @@ private:
     TPrinterPresence presence_;
     QString presenceLabel_;  // the gone device, as the technician knows it
     QString shownHint_;  // the hint panel 0 was last given
+    QString writtenFile_;  // the last file written, whole
+    QString writtenText_;  // how panel 0 named it
 };
 
 // The forms the process creates at start-up, in this order.

@@ -1,5 +1,6 @@
 #include "app/status_bar.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,7 +64,10 @@ bool TKELTStatusBar::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int panel = PanelAt(help->pos().x());
-        const QString hint = panel >= 0 && OnPanelHint ? OnPanelHint(panel) : QString();
+        QString hint = panel >= 0 && OnPanelHint ? OnPanelHint(panel) : QString();
+        if (hint.isEmpty() && panel >= 0 && !panels_[static_cast<size_t>(panel)].ownerDrawn &&
+            ShownPanelText(panel) != PanelText(panel))
+            hint = PanelText(panel);
         if (hint.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
@@ -73,6 +77,17 @@ bool TKELTStatusBar::event(QEvent* event)
         return true;
     }
     return QStatusBar::event(event);
+}
+
+QRect TKELTStatusBar::TextRect(int index) const
+{
+    // Inside the sunken frame, as paintEvent draws it.
+    return PanelRect(index).adjusted(1, 2, -2, -1).adjusted(2, 1, -1, -1).adjusted(2, 0, 0, 0);
+}
+
+QString TKELTStatusBar::ShownPanelText(int index) const
+{
+    return fontMetrics().elidedText(PanelText(index), Qt::ElideRight, TextRect(index).width());
 }
 
 QSize TKELTStatusBar::sizeHint() const
@@ -102,8 +117,7 @@ void TKELTStatusBar::paintEvent(QPaintEvent*)
             if (OnDrawPanel)
                 OnDrawPanel(painter, i, content);
         } else {
-            painter.drawText(content.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             panels_[static_cast<size_t>(i)].text);
+            painter.drawText(TextRect(i), Qt::AlignLeft | Qt::AlignVCenter, ShownPanelText(i));
         }
         painter.restore();
     }
@@ -114,6 +128,15 @@ void TKELTStatusBar::mouseMoveEvent(QMouseEvent* event)
     if (OnMouseMove)
         OnMouseMove(event->position().toPoint().x());
     QStatusBar::mouseMoveEvent(event);
+}
+
+void TKELTStatusBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int panel = PanelAt(event->pos().x());
+    if (panel >= 0 && OnContextMenu)
+        OnContextMenu(panel, event->globalPos());
+    else
+        QStatusBar::contextMenuEvent(event);
 }
 
 void TKELTStatusBar::mouseDoubleClickEvent(QMouseEvent* event)

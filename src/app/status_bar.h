@@ -29,9 +29,14 @@ public:
     std::function<void(int x)> OnMouseMove;
     std::function<void()> OnDblClick;
     // The tool tip of a panel, asked for when the mouse rests on it; empty: none.
+    // A plain panel whose text does not fit shows its whole text instead.
     std::function<QString(int panel)> OnPanelHint;
+    // A right click (or the menu key) on a panel.
+    std::function<void(int panel, const QPoint& globalPos)> OnContextMenu;
     // The panel at x, or -1.
     int PanelAt(int x) const;
+    // A plain panel's text as drawn: cut with "…" where it does not fit.
+    QString ShownPanelText(int index) const;
 
     QSize sizeHint() const override;
 
@@ -40,8 +45,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Where a plain panel's text goes.
+    QRect TextRect(int index) const;
+
     struct Panel {
         QString text;
         int width = 150;

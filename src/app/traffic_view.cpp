@@ -289,23 +289,40 @@ void TTrafficDock::showEvent(QShowEvent* event)
     if (placed_ || !isFloating())
         return;
     placed_ = true;
+    PlaceUnderMainWindow();
+    // A window manager frames and places a new window itself once it is mapped;
+    // placed again with the frame it then has, it stays inside the screen.
+    QTimer::singleShot(0, this, [this] { PlaceUnderMainWindow(); });
+    QTimer::singleShot(200, this, [this] { PlaceUnderMainWindow(); });
+}
+
+void TTrafficDock::PlaceUnderMainWindow()
+{
     const QWidget* window = parentWidget();
     const QScreen* screen = window ? window->screen() : this->screen();
-    if (!window || !screen)
+    if (!window || !screen || !isFloating())
         return;
     const QRect room = screen->availableGeometry();
     const QRect main = window->frameGeometry();
-    const int width = std::min(room.width(), std::max(main.width(), kWantedWidth));
-    resize(width, kWantedHeight);
-    const int frame = frameGeometry().height() - height();
+    // Before the window manager has framed it there is no frame yet: allow
+    // for a title bar and borders like the main window's.
+    int frameWidth = frameGeometry().width() - width();
+    int frameHeight = frameGeometry().height() - height();
+    if (frameHeight == 0) {
+        frameWidth = main.width() - window->width();
+        frameHeight = main.height() - window->height();
+    }
+    const int width = std::max(minimumSizeHint().width(),
+                               std::min(room.width() - frameWidth, std::max(main.width(), kWantedWidth)));
+    const int height = std::max(minimumSizeHint().height(), std::min(room.height() - frameHeight, kWantedHeight));
+    resize(width, height);
+    const int outerWidth = width + frameWidth;
+    const int outerHeight = height + frameHeight;
     int top = main.bottom() + 1;
-    if (top + kWantedHeight + frame > room.bottom() + 1)
-        top = room.bottom() + 1 - kWantedHeight - frame;
-    const int left = std::min(main.left() + (main.width() - width) / 2, room.right() + 1 - width);
-    const QPoint place(std::max(room.left(), left), std::max(room.top(), top));
-    move(place);
-    // A window manager places a new window itself once it is mapped.
-    QTimer::singleShot(0, this, [this, place] { move(place); });
+    if (top + outerHeight > room.bottom() + 1)
+        top = room.bottom() + 1 - outerHeight;
+    const int left = std::min(main.left() + (main.width() - outerWidth) / 2, room.right() + 1 - outerWidth);
+    move(std::max(room.left(), left), std::max(room.top(), top));
 }
 
 QString TTrafficDock::SelectedText() const
@@ -364,6 +381,8 @@ void TTrafficDock::ExportCsvAsked()
     if (!ExportCsv(path, &error))
         QMessageBox::warning(this, QStringLiteral("KELT"),
                              QStringLiteral("No se pudo exportar el tráfico a %1:\n%2").arg(path, error));
+    else if (OnExported)
+        OnExported(path);
 }
 
 TTrafficDock* InstallTrafficView(TMainForm& form, TFPCustomControl& control)
@@ -379,6 +398,7 @@ TTrafficDock* InstallTrafficView(TMainForm& form, TFPCustomControl& control)
     toggle->setStatusTip(QStringLiteral("Muestra el tráfico con la impresora, comando por comando"));
     if (auto* view = form.findChild<QMenu*>(QStringLiteral("mnuView")))
         view->addAction(toggle);
+    dock->OnExported = [&form](const QString& path) { form.ShowFileWritten(QStringLiteral("Tráfico exportado a"), path); };
     return dock;
 }
 

@@ -6,6 +6,7 @@
 // link never waits for the view; the last 10,000 are kept.
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -92,11 +93,17 @@ public:
     // The shown rows as CSV; false and the reason when the file cannot be written.
     bool ExportCsv(const QString& path, QString* error) const;
     void ExportCsvAsked();
+    // After the file asked for was written.
+    std::function<void(const QString& path)> OnExported;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Under the main window where the screen has room, the whole window with
+    // its frame inside the screen's free area.
+    void PlaceUnderMainWindow();
+
     static constexpr int kWantedWidth = 1130;
     static constexpr int kWantedHeight = 280;
 

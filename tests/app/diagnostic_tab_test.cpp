@@ -2,15 +2,21 @@
 // its labels, the full test writes the diagnostic file into the profile's
 // diagnostics folder.
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
 
 #include "app/printer_text.h"
 #include "app/settings.h"
+#include "app/status_bar.h"
 #include "app/tabs/diagnostic_tab.h"
 #include "printer_work_fixture.h"
 #include "procedures/diagnostic_data.h"
@@ -184,5 +190,50 @@ TEST_F(DiagnosticTab, TheFullTestOfABlockedPrinterNamesItsFileAfterAHarmlessSeri
     EXPECT_EQ(ReceivedCodes().back(), 0x0402);
 }
 
+// Takes the folders the workbench asks the desktop to open, instead of opening them.
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    TUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~TUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened.append(url); }
+};
+
+TEST_F(DiagnosticTab, TheFullTestNamesItsFileInTheStatusBarWhereADoubleClickOpensItsFolder)
+{
+    TMainForm& f = Form();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const QString diagDir = f.Settings->CurrentProfile().DiagDir;
+    QDir(diagDir).removeRecursively();
+    TUrlCatcher desktop;
+
+    auto* button = f.tabDiagnostic->findChild<QPushButton*>(QStringLiteral("btnDiagFullTest"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    const QStringList files = QDir(diagDir).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = QDir(diagDir).absoluteFilePath(files[0]);
+    const QString message = f.StatusBar1->PanelText(0);
+    EXPECT_EQ(message, "Testeo completo guardado en " + QDir::toNativeSeparators(file));
+    EXPECT_EQ(f.LastWrittenFile(), file);
+
+    const QPoint panel0 = f.StatusBar1->PanelRect(0).center();
+    QTest::mouseDClick(f.StatusBar1, Qt::LeftButton, {}, panel0);
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+
+    // Once a command's outcome has taken the panel, a double click there does nothing again.
+    f.StatusBar1->SetPanelText(0, QStringLiteral("Ultimo comando - Consultar estado"));
+    QTest::mouseDClick(f.StatusBar1, Qt::LeftButton, {}, panel0);
+    EXPECT_EQ(desktop.opened.size(), 1);
+}
+
 } // namespace
 } // namespace kelt::test
+
+#include "diagnostic_tab_test.moc"

@@ -1,6 +1,7 @@
 // The main window without a printer: layout, actions, status bar, the gate.
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusTipEvent>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 #include "case_name.h"
 #include "app/about_box.h"
@@ -221,6 +223,31 @@ TEST_F(ShellTest, HintsReachPanelZero)
     QStatusTipEvent tip(f.ActionManager1->Action("FileExit1")->statusTip());
     QApplication::sendEvent(&f, &tip);
     EXPECT_EQ(f.StatusBar1->PanelText(0), "Cerrar la aplicación");
+}
+
+TEST_F(ShellTest, ALongMessageIsCutWithAnEllipsisAndShownWholeAsItsHint)
+{
+    TMainForm& f = Form();
+    f.resize(900, f.height());
+    QApplication::processEvents();
+    const QString whole = QStringLiteral("Error al enviar la información de establecimiento: ") + QString(200, QLatin1Char('x'));
+    f.StatusBar1->SetPanelText(0, whole);
+    const QString shown = f.StatusBar1->ShownPanelText(0);
+    ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+    EXPECT_LE(f.StatusBar1->fontMetrics().horizontalAdvance(shown), f.StatusBar1->PanelWidth(0));
+
+    const QPoint at = f.StatusBar1->PanelRect(0).center();
+    QHelpEvent help(QEvent::ToolTip, at, f.StatusBar1->mapToGlobal(at));
+    QApplication::sendEvent(f.StatusBar1, &help);
+    EXPECT_EQ(QToolTip::text(), whole);
+    QToolTip::hideText();
+
+    // A text that fits is drawn whole, and needs no hint.
+    f.StatusBar1->SetPanelText(0, QStringLiteral("Ultimo comando - Consultar estado"));
+    EXPECT_EQ(f.StatusBar1->ShownPanelText(0), "Ultimo comando - Consultar estado");
+    QApplication::sendEvent(f.StatusBar1, &help);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
 
 TEST_F(ShellTest, StatusBarDoubleClickAreas)

@@ -207,7 +207,8 @@ void TDiagnosticTab::actDiagFullTestExecute()
 
     const TShowOnExit show(*this);
     const auto keepSerial = qScopeGuard([&] { form_->FPSerialNumber = FromPrinterText(context.fpSerialNumber); });
-    RunFullDiagnosticTest(form_->Steps(), *diagData_, context);
+    const std::string file = RunFullDiagnosticTest(form_->Steps(), *diagData_, context);
+    form_->ShowFileWritten(QStringLiteral("Testeo completo guardado en"), QFile::decodeName(file.c_str()));
 }
 
 void TDiagnosticTab::ShowDiagnosticData()
