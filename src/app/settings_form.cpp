@@ -171,7 +171,9 @@ void TKELTSettings::BeginOptions()
     edtProfileName->clear();
     SetFolderEdits({}, {}, {}, {});
     Updating = false;
-    FillProfileList(-1);
+    // The profile in use shows at once, rather than an empty form beside the list.
+    FillProfileList(EditCurrentIndex);
+    lstProfilesClick();
 }
 
 int TKELTSettings::EndOptions(int result, SettingsResult* saveResult)

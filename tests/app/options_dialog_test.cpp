@@ -110,15 +110,18 @@ protected:
     }
 };
 
-TEST_F(OptionsDialog, OpensOnTheProfilesPageWithMarksAndNothingSelected)
+TEST_F(OptionsDialog, OpensOnTheProfilesPageShowingTheProfileInUse)
 {
     Open();
     EXPECT_EQ(settings.windowTitle(), "Opciones");
     EXPECT_EQ(settings.Pages->currentIndex(), 1);
     EXPECT_EQ(Captions(), (QStringList{"A (Def)", "B (Sel)", "C"}));
-    EXPECT_EQ(settings.SelectedProfileIndex(), -1);
-    EXPECT_EQ(settings.edtProfileName->text(), "");
-    EXPECT_EQ(FolderEdits(), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(settings.SelectedProfileIndex(), 1);
+    EXPECT_EQ(settings.edtProfileName->text(), "B");
+    EXPECT_EQ(FolderEdits(), (QStringList{bBase, bDiag, bLogos, bAudits}));
+    // Showing it changed nothing.
+    EXPECT_EQ(settings.EditProfiles[1].Name, "B");
+    EXPECT_EQ(Folders(settings.EditProfiles[1]), (QStringList{bBase, bDiag, bLogos, bAudits}));
     EXPECT_TRUE(settings.chkLastProfileDefault->isChecked());
     EXPECT_FALSE(settings.chkPrintLogoInDocs->isChecked());
     EXPECT_FALSE(settings.edtProfileAuditsDir->isVisibleTo(&settings));
@@ -176,8 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Gestures, OptionsDialogKeepsTheChoice, ::testing::Value
 TEST_F(OptionsDialog, EditsWithoutASelectedProfileChangeNothing)
 {
     Open();
+    settings.lstProfiles->clearSelection();
+    const QString shownBase = settings.edtProfileDir->text();
     Type(settings.edtProfileName, "Huerfano");
-    EXPECT_EQ(settings.edtProfileDir->text(), "");
+    EXPECT_EQ(settings.edtProfileDir->text(), shownBase);
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(settings.EditProfiles[i].Name, "Huerfano");
 }
@@ -278,6 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, OptionsDialogNewProfile, ::testing::Values(
 TEST_F(OptionsDialog, CopyKeepsFoldersAndDataUnderANewName)
 {
     Open();
+    settings.lstProfiles->clearSelection();
     Click(settings.btnProfileCopy);
     EXPECT_EQ(settings.EditProfiles.Count(), 3) << "nothing selected, nothing copied";
 
