@@ -15,12 +15,18 @@ namespace kelt {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kelt [--version] [--help] [--state-folder] [Qt options]\n"
-    "  --version       print the version and exit\n"
-    "  --help          print this help and exit\n"
-    "  --state-folder  work in the per-user state folder ($XDG_STATE_HOME/kelt,\n"
-    "                  ~/.local/state/kelt when unset), where the traffic log\n"
-    "                  KELT_FP.log is then written\n";
+    "Uso: kelt [--version] [--help] [--state-folder] [opciones de Qt]\n"
+    "\n"
+    "Banco de trabajo para impresoras fiscales Mirra: documentos de prueba, cierres,\n"
+    "auditorías, encabezados y colas, logos, fiscalización y diagnóstico.\n"
+    "\n"
+    "  --version       muestra el nombre y la versión del programa y termina\n"
+    "  --help          muestra esta ayuda y termina\n"
+    "  --state-folder  trabaja en la carpeta de estado del usuario ($XDG_STATE_HOME/kelt,\n"
+    "                  o ~/.local/state/kelt si no está definida), donde entonces queda\n"
+    "                  el registro de tráfico KELT_FP.log\n"
+    "\n"
+    "Ver también kelt(1), kelt-cli(1) y kelt-sim(1).\n";
 
 bool EnterStateFolder()
 {
@@ -28,8 +34,8 @@ bool EnterStateFolder()
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || ::chdir(folder.c_str()) != 0) {
-        std::cerr << "kelt: cannot work in " << folder.string() << ": "
-                  << (error ? error.message() : std::strerror(errno)) << "; staying in the current folder\n";
+        std::cerr << "kelt: no se puede trabajar en " << folder.string() << ": "
+                  << (error ? error.message() : std::strerror(errno)) << "; se queda en la carpeta actual\n";
         return false;
     }
     return true;

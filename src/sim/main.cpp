@@ -63,6 +63,9 @@ int main(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
+        } else if (arg == "--version") {
+            std::cout << "kelt-sim " KELT_VERSION "\n";
+            return 0;
         } else if (arg == "--pace") {
             options.pace = true;
         } else if (arg == "--baud") {
