@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "cli/cli_errors.h"
 #include "cli/link_settings.h"
@@ -69,6 +70,19 @@ TCliSession::TCliSession(const TLinkOptions& options, TCliOutput& output, TInter
         fp_->SetBaudRate(*baud);
     if (protocol)
         fp_->SetProtocolType(*protocol);
+    if (!options.tlsCa.empty() || !options.tlsCert.empty() || !options.tlsKey.empty()) {
+        for (const std::string* file : {&options.tlsCa, &options.tlsCert, &options.tlsKey})
+            if (!file->empty() && !std::ifstream(*file).good())
+                throw ECliError(kExitUsage, "no se puede leer el archivo «" + *file + "»");
+        TLinkOptions given = options;
+        fp_->Port().SetTlsResolver([given, stored = fp_->Port().TlsFiles()](TCommPort port) {
+            TTlsFiles files = stored(port);
+            if (!given.tlsCa.empty()) files.caFile = given.tlsCa;
+            if (!given.tlsCert.empty()) files.certFile = given.tlsCert;
+            if (!given.tlsKey.empty()) files.keyFile = given.tlsKey;
+            return files;
+        });
+    }
     pathGiven_ = port && !port->devicePath.empty();
     devicePath_ = pathGiven_ ? port->devicePath : DevicePathForPort(fp_->CommPort());
 

@@ -27,6 +27,10 @@ struct TLinkOptions {
     std::string baud;
     std::string protocol;
     std::string logFile;   // empty: no traffic log
+    // A TLS port's files for this run, each over the stored one.
+    std::string tlsCa;
+    std::string tlsCert;
+    std::string tlsKey;
 };
 
 class TCliSession {

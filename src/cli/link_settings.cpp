@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/network_address.h"
+
 namespace kelt {
 
 namespace {
@@ -22,6 +24,11 @@ std::optional<TPortChoice> ParsePort(const std::string& text)
 {
     if (!text.empty() && text.front() == '/')
         return TPortChoice{Com1, text};
+    if (IsNetworkName(text)) {
+        if (!ParseNetworkAddress(text))
+            return std::nullopt;
+        return TPortChoice{Com1, text};
+    }
     const std::string name = Lower(text);
     if (name == "usb")
         return TPortChoice{USB, {}};

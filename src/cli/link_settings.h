@@ -9,7 +9,8 @@
 
 namespace kelt {
 
-// "Com1".."Com16" (any case), "USB", or a device path ("/dev/ttyUSB0").
+// "Com1".."Com16" (any case), "USB", a device path ("/dev/ttyUSB0") or a
+// network server's address ("rfc2217://host:2001").
 struct TPortChoice {
     TCommPort port = Com1;
     std::string devicePath;  // set for a path given on the command line

@@ -77,10 +77,13 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     app.footer("Códigos de salida: 0 hecho, 1 la impresora rechazó el comando, 2 error del puerto o la línea,\n"
                "64 uso incorrecto, 130 interrumpido (Ctrl+C). Ver también kelt-cli(1).");
-    app.add_option("--port", context.link.port, "Com1..Com16, USB o la ruta de un dispositivo (/dev/ttyUSB0)");
+    app.add_option("--port", context.link.port, "Com1..Com16, USB, la ruta de un dispositivo (/dev/ttyUSB0) o una dirección de red (rfc2217://equipo:2001, tcp://, rfc2217+tls://, tls://)");
     app.add_option("--baud", context.link.baud, "1200, 2400, 4800, 9600, 19200, 38400, 57600 o 115200");
     app.add_option("--protocol", context.link.protocol, "extended o compatible");
     app.add_option("--log", context.link.logFile, "Escribe el registro de tráfico en este archivo");
+    app.add_option("--tls-ca", context.link.tlsCa, "Certificado de la autoridad que firmó el del servidor (puertos tls:// y rfc2217+tls://)");
+    app.add_option("--tls-cert", context.link.tlsCert, "Certificado propio que se presenta al servidor");
+    app.add_option("--tls-key", context.link.tlsKey, "Clave privada del certificado propio");
     app.add_flag("--json", context.json, "Resultados como líneas JSON");
 
     AddStatusCommand(app, context);

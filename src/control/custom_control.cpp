@@ -6,6 +6,7 @@
 #include "control/tracked_operation.h"
 #include "link/link_timeouts.h"
 #include "platform/device_names.h"
+#include "platform/tls_files.h"
 #include "platform/message_catalog.h"
 
 namespace kelt {
@@ -37,6 +38,11 @@ TFPCustomControl::TFPCustomControl(std::string storePath)
         TUserStore store(path);
         store.Load();
         return DevicePathForPort(port, &store);
+    });
+    port_->SetTlsResolver([path = storePath_](TCommPort port) {
+        TUserStore store(path);
+        store.Load();
+        return TlsFilesForPort(port, &store);
     });
     SetMessagePump({});
     ReadRegistry();

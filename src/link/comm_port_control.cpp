@@ -6,6 +6,7 @@
 #include "frame_format.h"
 #include "link_timeouts.h"
 #include "platform/device_names.h"
+#include "platform/network_address.h"
 
 namespace kelt {
 
@@ -38,7 +39,8 @@ bool ParseHexWord(const std::string& text, uint16_t& value)
 
 TCommPortControl::TCommPortControl(TWindowHandle window)
     : window_(std::move(window)),
-      resolveDevice_([](TCommPort port) { return DevicePathForPort(port); })
+      resolveDevice_([](TCommPort port) { return DevicePathForPort(port); }),
+      resolveTls_([](TCommPort port) { return TlsFilesForPort(port); })
 {
 }
 
@@ -78,7 +80,8 @@ TErrorType TCommPortControl::Open(TCommPort port, TBaudRate baudRate, TProtocolT
     JoinRetiredThread();
 
     const std::string path = resolveDevice_(port);
-    std::unique_ptr<TLineDevice> device = MakeLineDevice(path);
+    std::unique_ptr<TLineDevice> device =
+        MakeLineDevice(path, IsNetworkName(path) ? resolveTls_(port) : TTlsFiles{});
     {
         std::lock_guard lock(mutex_);
         devicePath_ = path;

@@ -12,12 +12,14 @@
 #include "comm_thread.h"
 #include "link_types.h"
 #include "platform/message_queue.h"
+#include "platform/tls_files.h"
 
 namespace kelt {
 
 class TCommPortControl {
 public:
     using DeviceResolver = std::function<std::string(TCommPort)>;
+    using TlsResolver = std::function<TTlsFiles(TCommPort)>;
 
     explicit TCommPortControl(TWindowHandle window);
     ~TCommPortControl();
@@ -56,6 +58,9 @@ public:
     // Where a port's device lives; by default the platform's mapping.
     void SetDeviceResolver(DeviceResolver resolver) { resolveDevice_ = std::move(resolver); }
     const DeviceResolver& Resolver() const { return resolveDevice_; }
+    // The TLS files of a port on a network server; by default the user store's.
+    void SetTlsResolver(TlsResolver resolver) { resolveTls_ = std::move(resolver); }
+    const TlsResolver& TlsFiles() const { return resolveTls_; }
     // The device the last Open tried, as the mapping named it.
     std::string DevicePath() const;
 
@@ -75,6 +80,7 @@ private:
 
     TWindowHandle window_;
     DeviceResolver resolveDevice_;
+    TlsResolver resolveTls_;
     std::atomic<uint8_t> state_{EFP_S_Close};
     std::atomic<TProtocolType> protocol_{protocol_Extended};
     std::atomic<uint8_t> sequence_{0};

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "tls_files.h"
+
 namespace kelt {
 
 enum class TDeviceOpenResult { Ok, NotFound, InUse };
@@ -43,8 +45,9 @@ public:
     virtual void ClearAbort() = 0;
 };
 
-// The kind of device a port's name stands for, not opened yet.
-std::unique_ptr<TLineDevice> MakeLineDevice(const std::string& name);
+// The kind of device a port's name stands for, not opened yet: an address
+// on a network serial server (using tls for its TLS forms) or a local device.
+std::unique_ptr<TLineDevice> MakeLineDevice(const std::string& name, const TTlsFiles& tls = {});
 
 // The line speed of a TBaudRate ordinal; 19200 for any other value.
 int BitsPerSecondFor(int baudOrdinal);
