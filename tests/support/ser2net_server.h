@@ -1,0 +1,66 @@
+#pragma once
+// The real ser2net, started by a test on 127.0.0.1 and a free port, bridging
+// one device (the emulator's pseudo-terminal) as RFC 2217 or raw TCP, with or
+// without TLS. Stopped, by its own process id, when the object goes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/types.h>
+
+namespace kelt::testing {
+
+// A CA, a server certificate for 127.0.0.1 and a client certificate signed
+// by it, and another CA that signed none of them; made with openssl in a
+// folder of the test, never kept.
+class TTestCertificates {
+public:
+    explicit TTestCertificates(std::string folder) : folder_(std::move(folder)) {}
+    ::testing::AssertionResult Make();
+
+    std::string Ca() const { return folder_ + "/ca.pem"; }
+    std::string OtherCa() const { return folder_ + "/other-ca.pem"; }
+    std::string ServerCert() const { return folder_ + "/server.pem"; }
+    std::string ServerKey() const { return folder_ + "/server.key"; }
+    std::string ClientCert() const { return folder_ + "/client.pem"; }
+    std::string ClientKey() const { return folder_ + "/client.key"; }
+    // ser2net looks for the CA of a client's certificate under
+    // <authdir>/<the certificate's common name>/allowed_certs.
+    std::string AuthDir() const { return folder_ + "/auth"; }
+
+private:
+    std::string folder_;
+};
+
+class TSer2net {
+public:
+    enum class TKind { Rfc2217, Tcp };
+
+    explicit TSer2net(std::string folder) : folder_(std::move(folder)) {}
+    ~TSer2net();
+    TSer2net(const TSer2net&) = delete;
+    TSer2net& operator=(const TSer2net&) = delete;
+
+    // certificates: TLS with a client certificate required.
+    ::testing::AssertionResult Start(const std::string& device, TKind kind,
+                                     const TTestCertificates* certificates = nullptr);
+    // Gone at once, as a server whose machine dies.
+    void Kill();
+    void Stop();
+
+    int Port() const { return port_; }
+    // "rfc2217://127.0.0.1:<port>" and the like.
+    std::string Address() const;
+
+private:
+    std::string folder_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+    TKind kind_ = TKind::Rfc2217;
+    bool tls_ = false;
+};
+
+// A TCP port on 127.0.0.1 that nothing listened on a moment ago.
+int FreeLocalPort();
+
+} // namespace kelt::testing
