@@ -500,6 +500,10 @@ TNetworkDevice::TIo TNetworkDevice::Receive(uint8_t* buffer, size_t capacity, si
 
 bool TNetworkDevice::TakeIn(const uint8_t* bytes, size_t count)
 {
+    // Acknowledged at once: a server that leaves Nagle on holds its next
+    // small write (the answer after the handshake byte) until it is.
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
     if (!telnet_) {
         pending_.append(reinterpret_cast<const char*>(bytes), count);
         return true;
@@ -608,10 +612,12 @@ bool TNetworkDevice::WaitUntil(Clock::time_point until)
     return !abortRaised_;
 }
 
+// Bytes not yet sent, not bytes not yet acknowledged: the server's delayed
+// acknowledgement of a lone ACK byte would hold every exchange for tens of ms.
 bool TNetworkDevice::SendQueueEmpty() const
 {
     int queued = 0;
-    return ::ioctl(fd_, SIOCOUTQ, &queued) < 0 || queued <= 0;
+    return ::ioctl(fd_, SIOCOUTQNSD, &queued) < 0 || queued <= 0;
 }
 
 void TNetworkDevice::DrainOutput(int timeoutMs)

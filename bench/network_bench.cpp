@@ -1,0 +1,107 @@
+// A status exchange with the emulator (pacing its line at 9600 bit/s) on its
+// pseudo-terminal, against the same exchange through the real ser2net on
+// 127.0.0.1 bridging that pseudo-terminal, over RFC 2217 and over raw TCP, in
+// one run. Each kind opens its port and makes one exchange before it counts;
+// the figure is the time per exchange and its ratio to the pseudo-terminal's
+// (the goal for a network port: within 1.05).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "control/mirra_host_control.h"
+#include "ser2net_server.h"
+#include "sim_harness.h"
+#include "temp_dir.h"
+
+namespace kelt {
+namespace {
+
+using testing::TSer2net;
+
+enum TKind { kPty, kRfc2217, kTcp };
+
+double gPtySeconds = 0;
+
+void BM_StatusExchange(benchmark::State& state)
+{
+    const auto kind = static_cast<TKind>(state.range(0));
+    TSimOptions options;
+    options.pace = true;
+    options.keepTraffic = false;
+    TSimHarness sim(options);
+    if (!sim.Start()) {
+        state.SkipWithError("the emulator did not start");
+        return;
+    }
+    TTempDir dir;
+    TSer2net server(dir.Path());
+    std::string device = sim.SlavePath();
+    if (kind != kPty) {
+        if (!server.Start(sim.SlavePath(), kind == kRfc2217 ? TSer2net::TKind::Rfc2217 : TSer2net::TKind::Tcp)) {
+            state.SkipWithError("ser2net did not start (scripts/setup installs it)");
+            return;
+        }
+        device = server.Address();
+    }
+    TFPMirraHostControl control(dir.File("registry.ini"));
+    control.Port().SetDeviceResolver([device](TCommPort) { return device; });
+    control.SetCommPort(Com1);
+    control.SetBaudRate(br9600);
+    control.SetSyncMode(true);
+    if (!control.OpenPort() || !control.CmdGetStatus()) {
+        state.SkipWithError("no answer before counting");
+        return;
+    }
+    int failures = 0;
+    for (auto _ : state)
+        if (!control.CmdGetStatus())
+            ++failures;
+    control.ClosePort();
+    if (failures > 0)
+        state.SkipWithError("an exchange failed");
+    state.SetLabel(kind == kPty ? "pty" : kind == kRfc2217 ? "ser2net rfc2217" : "ser2net tcp");
+    state.counters["kind"] = kind;
+}
+
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        std::vector<Run> shown = runs;
+        for (Run& run : shown) {
+            const double seconds = run.GetAdjustedRealTime();
+            if (run.counters.at("kind") == kPty)
+                gPtySeconds = seconds;
+            if (gPtySeconds > 0)
+                run.counters["x_pty"] = seconds / gPtySeconds;
+        }
+        ConsoleReporter::ReportRuns(shown);
+    }
+};
+
+BENCHMARK(BM_StatusExchange)->Arg(kPty)->Arg(kRfc2217)->Arg(kTcp)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace kelt
+
+int main(int argc, char** argv)
+{
+    // The runs must not touch the workbench's own settings.
+    const std::string config =
+        std::filesystem::temp_directory_path() / ("kelt-network-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    kelt::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(config, ec);
+    return 0;
+}
