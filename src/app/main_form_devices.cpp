@@ -15,6 +15,7 @@
 #include "control/dialogs/qt_fp_dialogs.h"
 #include "control/mirra_host_control.h"
 #include "platform/device_names.h"
+#include "platform/network_address.h"
 #include "platform/serial_devices.h"
 #include "platform/user_store.h"
 #include "procedures/autodetect_devices.h"
@@ -100,6 +101,17 @@ QString TMainForm::PortDeviceHint() const
     hint += Q(device.path);
     if (device.source == TDeviceSource::Environment)
         hint += QStringLiteral(" [%1]").arg(Q(PortEnvironmentName(port)));
+    if (const std::optional<TNetworkAddress> address = ParseNetworkAddress(device.path)) {
+        hint += '\n' + (address->telnet ? QStringLiteral("Servidor serie en red (RFC 2217)")
+                                        : QStringLiteral("Servidor serie en red (TCP, a la velocidad del servidor)"));
+        if (address->tls)
+            hint += QStringLiteral(", cifrado con TLS");
+        else
+            hint += QStringLiteral(", sin cifrar");
+        return hint;
+    }
+    if (IsNetworkName(device.path))
+        return hint + QStringLiteral(" - dirección no válida");
     if (DeviceMonitor().Find(device.path))
         hint += '\n' + DeviceLabel(device.path);
     else if (!DevicePresent(DeviceMonitor().Devices(), device.path))
@@ -110,6 +122,14 @@ QString TMainForm::PortDeviceHint() const
 void TMainForm::PrinterPortOpened()
 {
     const std::string device = FPOrvex->Port().DevicePath();
+    // A network server's port is there as long as its connection is: a lost
+    // one ends the exchange as a line error, and no folder tells of it.
+    if (IsNetworkName(device)) {
+        presence_.Forget();
+        presenceLabel_ = Q(device);
+        ShowPrinterPresence();
+        return;
+    }
     presence_.PortOpened(device);
     // A device outside the device folder (an emulator's link) is watched too.
     DeviceMonitor().WatchPath(device);
@@ -161,7 +181,7 @@ void TMainForm::ClosePortIfGone()
 std::vector<TPortSpeed> TMainForm::SearchCandidates() const
 {
     DeviceMonitor().Refresh();
-    return AutodetectCandidatesOver(DeviceMonitor().Devices(), FPOrvex->ReadDeviceMap());
+    return AutodetectCandidatesOver(DeviceMonitor().Devices(), FPOrvex->ReadDeviceMap(), FPOrvex->BaudRate());
 }
 
 // The printer was found on a device no port reached: the port it was tried on

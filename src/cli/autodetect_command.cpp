@@ -21,7 +21,7 @@ namespace {
 // that no port reaches, on the first free port: the workbench's search.
 std::vector<TPortSpeed> SearchCandidates(TCliSession& session)
 {
-    return AutodetectCandidatesOver(ListSerialDevices(), session.FP().ReadDeviceMap());
+    return AutodetectCandidatesOver(ListSerialDevices(), session.FP().ReadDeviceMap(), session.FP().BaudRate());
 }
 
 // Keeps the found pair (and the device a free port was pointed at) in the

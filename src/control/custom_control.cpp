@@ -335,7 +335,7 @@ bool TFPCustomControl::OpenConfigDialog()
         if (state_ != EFP_S_Close)
             return false;
         std::optional<TLinkSettings> chosen =
-            dialogs_->RunConfigDialog({commPort_, baudRate_, protocol_, ReadDeviceMap()});
+            dialogs_->RunConfigDialog({commPort_, baudRate_, protocol_, ReadDeviceMap(), ReadTlsMap()});
         if (!chosen)
             return false;
         // Straight into the fields: the port takes the protocol at the next open.
@@ -345,6 +345,7 @@ bool TFPCustomControl::OpenConfigDialog()
         SaveRegistry();
         // The ports' devices live beside the link settings; the next open reads them.
         SaveDeviceMap(chosen->devices);
+        SaveTlsMap(chosen->tls);
         return true;
     } catch (...) {
         return false;

@@ -228,6 +228,7 @@ public:
     // The ports' devices as this control's settings file maps them (empty
     // where a port keeps its own, all empty when the file cannot be read).
     TDeviceMap ReadDeviceMap() const;
+    TTlsMap ReadTlsMap() const;
 
 protected:
     // Installed by the family's constructor; the tables must outlive the control.
@@ -244,6 +245,7 @@ private:
     void ReadRegistry();
     void SaveRegistry();
     void SaveDeviceMap(const TDeviceMap& devices);
+    void SaveTlsMap(const TTlsMap& files);
     bool FieldEncodes(const std::string& text);
     bool RaiseOrFail();
     void ShowMonitorIfCreated();

@@ -7,6 +7,7 @@
 
 #include "link/link_types.h"
 #include "platform/device_names.h"
+#include "platform/tls_files.h"
 
 namespace kelt {
 
@@ -16,6 +17,8 @@ struct TLinkSettings {
     TProtocolType protocol = protocol_Extended;
     // Each port's device as the settings store maps it; empty: the built-in one.
     TDeviceMap devices{};
+    // The TLS files of the ports that name a network server.
+    TTlsMap tls{};
 };
 
 // What the status monitor is told; each puts its text in the monitor's

@@ -83,6 +83,23 @@ TDeviceMap TFPCustomControl::ReadDeviceMap() const
     return StoredDeviceMap(store);
 }
 
+TTlsMap TFPCustomControl::ReadTlsMap() const
+{
+    TUserStore store(storePath_);
+    if (!store.Load())
+        return {};
+    return StoredTlsMap(store);
+}
+
+void TFPCustomControl::SaveTlsMap(const TTlsMap& files)
+{
+    TUserStore store(storePath_);
+    if (!store.Load() || StoredTlsMap(store) == files)
+        return;
+    SetStoredTlsMap(store, files);
+    store.Save();
+}
+
 void TFPCustomControl::SaveDeviceMap(const TDeviceMap& devices)
 {
     TUserStore store(storePath_);

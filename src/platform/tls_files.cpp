@@ -5,6 +5,8 @@
 
 namespace kelt {
 
+static_assert(std::tuple_size_v<TTlsMap> == kPortCount);
+
 namespace {
 
 constexpr const char* kCa = "CA";
@@ -45,6 +47,22 @@ bool SetStoredTlsFilesForPort(TUserStore& store, int portOrdinal, const TTlsFile
     bool all = Put(store, section, kCa, files.caFile);
     all = Put(store, section, kCertificate, files.certFile) && all;
     return Put(store, section, kKey, files.keyFile) && all;
+}
+
+TTlsMap StoredTlsMap(const TUserStore& store)
+{
+    TTlsMap files;
+    for (int n = 0; n < kPortCount; ++n)
+        files[n] = StoredTlsFilesForPort(store, n);
+    return files;
+}
+
+bool SetStoredTlsMap(TUserStore& store, const TTlsMap& files)
+{
+    bool all = true;
+    for (int n = 0; n < kPortCount; ++n)
+        all = SetStoredTlsFilesForPort(store, n, files[n]) && all;
+    return all;
 }
 
 TTlsFiles TlsFilesForPort(int portOrdinal, const TUserStore* store)

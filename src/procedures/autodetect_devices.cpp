@@ -1,6 +1,9 @@
 #include "procedures/autodetect_devices.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "platform/network_address.h"
 
 namespace kelt {
 
@@ -22,12 +25,19 @@ int FirstFreePort(const std::vector<TSerialDeviceInfo>& present, const TDeviceMa
 }
 
 std::vector<TPortSpeed> AutodetectCandidatesOver(const std::vector<TSerialDeviceInfo>& present,
-                                                 const TDeviceMap& stored)
+                                                 const TDeviceMap& stored, TBaudRate current)
 {
     std::vector<TPortSpeed> pairs;
     std::vector<const TSerialDeviceInfo*> reached;
     for (const TPortSpeed& pair : AutodetectCandidates()) {
         const std::string path = ResolvePortDevice(pair.port, stored[pair.port]).path;
+        if (const std::optional<TNetworkAddress> address = ParseNetworkAddress(path)) {
+            if (address->telnet)
+                pairs.push_back(pair);
+            else if (pairs.empty() || pairs.back().port != pair.port)
+                pairs.push_back({pair.port, current});
+            continue;
+        }
         if (!DevicePresent(present, path))
             continue;
         pairs.push_back(pair);

@@ -19,7 +19,10 @@ int FirstFreePort(const std::vector<TSerialDeviceInfo>& present, const TDeviceMa
 // The pairs of AutodetectCandidates whose port's device is there (one that is
 // missing could only fail its open), then every present device that no port
 // reaches at the same five speeds, on the first free port (none without one).
+// A port on a network server is tried as the connection tells: at the five
+// speeds over RFC 2217, at the current speed only over raw TCP, whose server
+// keeps its line at its own.
 std::vector<TPortSpeed> AutodetectCandidatesOver(const std::vector<TSerialDeviceInfo>& present,
-                                                 const TDeviceMap& stored);
+                                                 const TDeviceMap& stored, TBaudRate current = br9600);
 
 } // namespace kelt

@@ -4,6 +4,7 @@
 // the page is open.
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -14,7 +15,9 @@
 #include "dialogs_fixture.h"
 #include "fake_device_tree.h"
 #include "platform/device_names.h"
+#include "platform/tls_files.h"
 #include "platform/user_store.h"
+#include "ser2net_server.h"
 
 namespace kelt::testing {
 namespace {
@@ -183,6 +186,76 @@ TEST_F(PortsPage, APortSetByTheEnvironmentIsShownAndNotOffered)
     EXPECT_FALSE(enabled);
     EXPECT_EQ(shownAs, QString::fromStdString(sim_.SlavePath()));
     EXPECT_EQ(state, "Present");
+}
+
+// Typing into the page as the technician does, on the shown, active dialog.
+void TypeAddress(TConfigDlg& dialog, const QString& address, const QString& ca)
+{
+    TPortsPage& page = *dialog.PortsPage();
+    dialog.Pages()->setCurrentWidget(&page);
+    page.NetworkPort()->setCurrentIndex(Com3);
+    page.NetworkAddress()->clear();
+    QTest::keyClicks(page.NetworkAddress(), address);
+    page.TlsCa()->clear();
+    QTest::keyClicks(page.TlsCa(), ca);
+    QTest::mouseClick(page.UseAddress(), Qt::LeftButton);
+}
+
+// An address typed on the page goes on the port as typed, with its TLS files,
+// and the next command reaches the printer through the real ser2net.
+TEST_F(PortsPage, ATypedAddressReachesThePrinterThroughTheServer)
+{
+    TSer2net server(dir_.Path());
+    ASSERT_TRUE(server.Start(sim_.SlavePath(), TSer2net::TKind::Rfc2217));
+    const QString address = QString::fromStdString(server.Address());
+    QString refused, accepted, state, shownAs;
+    bool active = false;
+    ASSERT_TRUE(RunConfig(Control(), Dialogs(), [&](TConfigDlg& dialog) {
+        dialog.activateWindow();
+        active = QTest::qWaitForWindowActive(&dialog);
+        dialog.PortList()->setCurrentIndex(Com3);
+        TypeAddress(dialog, "rfc2217://127.0.0.1", "");
+        refused = dialog.PortsPage()->NetworkNotice();
+        const std::string before = dialog.PortsPage()->DeviceMap()[Com3];
+        TypeAddress(dialog, address, "/home/tecnico/ca.pem");
+        accepted = dialog.PortsPage()->NetworkNotice();
+        state = dialog.PortsPage()->PortState(Com3);
+        shownAs = dialog.PortsPage()->DeviceChoice(Com3)->currentText();
+        EXPECT_EQ(before, "") << "a malformed address changes nothing";
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(active);
+    EXPECT_NE(refused.indexOf("Not a network address"), -1) << refused.toStdString();
+    EXPECT_EQ(accepted, "") << "127.0.0.1 is no foreign network";
+    EXPECT_EQ(state, "Network");
+    EXPECT_EQ(shownAs, address);
+
+    TUserStore store(dir_.File("registry.ini"));
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(StoredDeviceForPort(store, Com3), server.Address());
+    EXPECT_EQ(StoredTlsFilesForPort(store, Com3).caFile, "/home/tecnico/ca.pem");
+    ASSERT_TRUE(Control().OpenPort()) << Control().LastErrorMsg();
+    ASSERT_TRUE(Control().CmdGetStatus()) << Control().LastErrorMsg();
+    EXPECT_EQ(sim_->Record().Frames().size(), 1u);
+}
+
+TEST_F(PortsPage, PlainRfc2217AcrossForeignNetworksIsKeptAsTypedButSaidToTravelInTheClear)
+{
+    const QString typed = "RFC2217://Caja1.Example.com:2001";
+    QString plain, encrypted;
+    ASSERT_TRUE(RunConfig(Control(), Dialogs(), [&](TConfigDlg& dialog) {
+        dialog.activateWindow();
+        QTest::qWaitForWindowActive(&dialog);
+        TypeAddress(dialog, typed, "");
+        plain = dialog.PortsPage()->NetworkNotice();
+        TypeAddress(dialog, "rfc2217+tls://caja1.example.com:3001", "/home/tecnico/ca.pem");
+        encrypted = dialog.PortsPage()->NetworkNotice();
+        TypeAddress(dialog, typed, "");
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    }));
+    EXPECT_NE(plain.indexOf("in the clear"), -1) << plain.toStdString();
+    EXPECT_EQ(encrypted, "");
+    EXPECT_EQ(StoredCom3(), typed.toStdString());
 }
 
 } // namespace

@@ -58,6 +58,7 @@ struct TOverCase {
     std::vector<std::pair<int, std::string>> stored;
     bool everyPortSetByEnvironment;
     std::vector<std::string> expected;
+    TBaudRate current = br9600;  // the component's speed
 };
 
 std::ostream& operator<<(std::ostream& os, const TOverCase& c)
@@ -86,7 +87,7 @@ TEST_P(CandidatesOver, PresentPortsThenUnreachedDevicesOnTheFirstFreePort)
     for (const auto& [port, device] : GetParam().stored)
         stored[port] = device == "adapter" ? tree.ById(kAdapterLink) : device;
     const auto present = ListSerialDevices({tree.Dev(), tree.Sys()});
-    EXPECT_EQ(Described(AutodetectCandidatesOver(present, stored)), GetParam().expected);
+    EXPECT_EQ(Described(AutodetectCandidatesOver(present, stored, GetParam().current)), GetParam().expected);
 }
 
 // The machine's own /dev/ttyS* are not in this tree: every built-in device is missing.
@@ -99,7 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
                   Joined({FiveSpeeds("COM 1"), FiveSpeeds("COM 2", "ttyS0")})},
         TOverCase{"AMissingDeviceIsSkippedAndItsPortIsNotFree", {{Com1, "/nonexistent/ttyUSB9"}}, false,
                   Joined({FiveSpeeds("COM 2", "ttyS0"), FiveSpeeds("COM 2", kAdapterLink)})},
-        TOverCase{"NoFreePortNoDeviceTried", {}, true, {}}),
+        TOverCase{"NoFreePortNoDeviceTried", {}, true, {}},
+        // A network server is no device in the folders: its port is tried as
+        // it is, at every speed when RFC 2217 sets the far line's speed...
+        TOverCase{"Rfc2217PortAtEverySpeed", {{Com3, "rfc2217://127.0.0.1:2001"}}, false,
+                  Joined({FiveSpeeds("COM 3"), FiveSpeeds("COM 1", "ttyS0"), FiveSpeeds("COM 1", kAdapterLink)})},
+        // ...and at the current speed only when the server keeps its own.
+        TOverCase{"RawTcpPortAtTheCurrentSpeedOnly", {{Com3, "tcp://127.0.0.1:2001"}}, false,
+                  Joined({{"COM 3 2400 bps"}, FiveSpeeds("COM 1", "ttyS0"), FiveSpeeds("COM 1", kAdapterLink)}),
+                  br2400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class AutodetectOnADevice : public ProceduresTest {

@@ -112,6 +112,7 @@ void TConfigDlg::SetSettings(const TLinkSettings& settings)
     baud_->setCurrentIndex(static_cast<int>(settings.baudRate));
     protocol_->setCurrentIndex(static_cast<int>(settings.protocol));
     portsPage_->SetDeviceMap(settings.devices);
+    portsPage_->SetTlsMap(settings.tls);
 }
 
 TLinkSettings TConfigDlg::Settings() const
@@ -121,6 +122,7 @@ TLinkSettings TConfigDlg::Settings() const
     settings.baudRate = static_cast<TBaudRate>(baud_->currentIndex());
     settings.protocol = static_cast<TProtocolType>(protocol_->currentIndex());
     settings.devices = portsPage_->DeviceMap();
+    settings.tls = portsPage_->TlsMap();
     return settings;
 }
 

@@ -1,8 +1,11 @@
 #include "ports_page.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -12,6 +15,7 @@
 
 #include "control/dialogs/device_monitor.h"
 #include "control/dialogs/qt_text.h"
+#include "platform/network_address.h"
 #include "platform/serial_devices.h"
 
 namespace kelt {
@@ -57,7 +61,19 @@ TPortsPage::TPortsPage(TDeviceMonitor& devices, QWidget* parent)
       portsLabel_(new QLabel),
       devicesLabel_(new QLabel),
       ports_(new QTableWidget(kPortCount, PortColumns)),
-      devices_(new QTreeWidget)
+      devices_(new QTreeWidget),
+      networkLabel_(new QLabel),
+      networkPort_(new QComboBox),
+      addressLabel_(new QLabel),
+      address_(new QLineEdit),
+      caLabel_(new QLabel),
+      ca_(new QLineEdit),
+      certLabel_(new QLabel),
+      cert_(new QLineEdit),
+      keyLabel_(new QLabel),
+      key_(new QLineEdit),
+      useAddress_(new QPushButton),
+      notice_(new QLabel)
 {
     setObjectName("PortsPage");
     ports_->setObjectName("PortTable");
@@ -92,11 +108,43 @@ TPortsPage::TPortsPage(TDeviceMonitor& devices, QWidget* parent)
     devices_->setSelectionMode(QAbstractItemView::SingleSelection);
     devices_->setMinimumHeight(devices_->header()->sizeHint().height() + kVisibleDeviceRows * rowHeight + 4);
 
+    networkPort_->setObjectName("NetworkPort");
+    address_->setObjectName("NetworkAddress");
+    ca_->setObjectName("TlsCa");
+    cert_->setObjectName("TlsCertificate");
+    key_->setObjectName("TlsKey");
+    useAddress_->setObjectName("UseAddress");
+    notice_->setObjectName("NetworkNotice");
+    notice_->setWordWrap(true);
+    address_->setPlaceholderText(QStringLiteral("rfc2217://equipo:2001"));
+    for (int n = 0; n < kPortCount; ++n)
+        networkPort_->addItem(PortCaption(n), n);
+    auto* network = new QGridLayout;
+    network->addWidget(networkPort_, 0, 0);
+    network->addWidget(addressLabel_, 0, 1);
+    network->addWidget(address_, 0, 2, 1, 3);
+    network->addWidget(useAddress_, 0, 5);
+    network->addWidget(caLabel_, 1, 1);
+    network->addWidget(ca_, 1, 2, 1, 4);
+    network->addWidget(certLabel_, 2, 1);
+    network->addWidget(cert_, 2, 2);
+    network->addWidget(keyLabel_, 2, 3);
+    network->addWidget(key_, 2, 4, 1, 2);
+    network->setColumnStretch(2, 1);
+    network->setColumnStretch(4, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(portsLabel_);
     layout->addWidget(ports_, 2);
+    layout->addWidget(networkLabel_);
+    layout->addLayout(network);
+    layout->addWidget(notice_);
     layout->addWidget(devicesLabel_);
     layout->addWidget(devices_, 1);
+
+    connect(networkPort_, &QComboBox::currentIndexChanged, this, [this] { ShowNetworkPort(); });
+    connect(useAddress_, &QPushButton::clicked, this, [this] { AddressChosen(); });
+    connect(address_, &QLineEdit::returnPressed, this, [this] { AddressChosen(); });
 
     // A device plugged in or pulled out shows at once.
     connect(&monitor_, &TDeviceMonitor::DevicesChanged, this, [this] { Refill(); });
@@ -117,11 +165,76 @@ void TPortsPage::SetDeviceMap(const TDeviceMap& devices)
 {
     map_ = devices;
     Refill();
+    ShowNetworkPort();
+}
+
+void TPortsPage::SetTlsMap(const TTlsMap& files)
+{
+    tls_ = files;
+    ShowNetworkPort();
+}
+
+QString TPortsPage::NetworkNotice() const
+{
+    return notice_->text();
+}
+
+// The chosen port's address and files as kept, for the technician to change.
+void TPortsPage::ShowNetworkPort()
+{
+    const int n = networkPort_->currentData().toInt();
+    address_->setText(IsNetworkName(map_[n]) ? Q(map_[n]) : QString());
+    ca_->setText(Q(tls_[n].caFile));
+    cert_->setText(Q(tls_[n].certFile));
+    key_->setText(Q(tls_[n].keyFile));
+    SayOfAddress(n);
+}
+
+void TPortsPage::SayOfAddress(int n)
+{
+    const std::optional<TNetworkAddress> address = ParseNetworkAddress(map_[n]);
+    if (!address)
+        notice_->clear();
+    else if (!address->tls && !IsLocalNetworkHost(address->host))
+        notice_->setText(TrQ("The traffic with this address travels in the clear, fiscal data included, "
+                             "across networks that are not yours: use rfc2217+tls:// or tls://."));
+    else if (!address->telnet)
+        notice_->setText(TrQ("Raw TCP: the line speed is the server's; the search tries only the current one."));
+    else
+        notice_->clear();
+}
+
+// The address typed goes on the port as typed, once it reads as one.
+void TPortsPage::AddressChosen()
+{
+    const int n = networkPort_->currentData().toInt();
+    const std::string typed = address_->text().toStdString();
+    if (!typed.empty() && !ParseNetworkAddress(typed)) {
+        notice_->setText(TrQ("Not a network address: use rfc2217://host:port, tcp://host:port, "
+                             "rfc2217+tls://host:port or tls://host:port."));
+        return;
+    }
+    TTlsFiles files{ca_->text().toStdString(), cert_->text().toStdString(), key_->text().toStdString()};
+    // An empty address gives the port back to its devices.
+    if (typed.empty() && !IsNetworkName(map_[n]) && files == tls_[n])
+        return;
+    if (!typed.empty() || IsNetworkName(map_[n]))
+        map_[n] = typed;
+    tls_[n] = files;
+    Refill();
+    SayOfAddress(n);
+    emit MappingChanged();
 }
 
 void TPortsPage::Retranslate()
 {
     portsLabel_->setText(TrQ("Ports and their devices :"));
+    networkLabel_->setText(TrQ("A port on a network serial server (ser2net) :"));
+    addressLabel_->setText(TrQ("Address :"));
+    caLabel_->setText(TrQ("Server's CA :"));
+    certLabel_->setText(TrQ("Certificate :"));
+    keyLabel_->setText(TrQ("Key :"));
+    useAddress_->setText(TrQ("Use address"));
     devicesLabel_->setText(TrQ("Serial devices present :"));
     ports_->setHorizontalHeaderLabels({TrQ("Port"), TrQ("Device"), TrQ("State")});
     devices_->setHeaderLabels({TrQ("Device"), TrQ("Port"), TrQ("Description"), TrQ("Stable name")});
@@ -159,7 +272,7 @@ void TPortsPage::FillChoice(int n)
         if (selected < 0) {
             // Mapped to something not listed: an adapter not plugged in, an emulator's link.
             QString text = Q(map_[n]);
-            if (!DevicePresent(monitor_.Devices(), map_[n]))
+            if (!IsNetworkName(map_[n]) && !DevicePresent(monitor_.Devices(), map_[n]))
                 text += QStringLiteral(" (") + TrQ("absent") + ')';
             choice->addItem(text, Q(map_[n]));
             selected = choice->count() - 1;
@@ -183,8 +296,14 @@ void TPortsPage::ShowStates()
     std::vector<QStringList> mappedPorts(monitor_.Devices().size());
     for (int n = 0; n < kPortCount; ++n) {
         const std::string path = ResolvePortDevice(n, map_[n]).path;
-        const bool present = DevicePresent(monitor_.Devices(), path);
         QTableWidgetItem* state = ports_->item(n, colState);
+        // A server's port is there while its connection is: no folder shows it.
+        if (IsNetworkName(path)) {
+            state->setText(TrQ("Network"));
+            state->setForeground(palette().text());
+            continue;
+        }
+        const bool present = DevicePresent(monitor_.Devices(), path);
         state->setText(present ? TrQ("Present") : TrQ("Absent"));
         state->setForeground(present ? palette().text() : QBrush(Qt::darkRed));
         if (const TSerialDeviceInfo* device = monitor_.Find(path))
