@@ -24,6 +24,10 @@ QScrollArea* Scroller(QWidget* page)
     area->setObjectName(page->objectName() + QStringLiteral("Scroller"));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    // A click on a button that takes no focus passes the focus on to the
+    // first parent that takes it; were that the scroller, the line edit the
+    // format buttons act on would lose its caret and selection to it.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(page);
     return area;
 }

@@ -17,6 +17,7 @@
 #include "app/tabs/line_format.h"
 #include "app/tabs/line_tabs.h"
 #include "tabs_sim_fixture.h"
+#include "user_click.h"
 
 namespace kelt {
 namespace {
@@ -251,19 +252,20 @@ TEST_F(LineTabs, FormatButtonsFollowTheCaretAndInsertTheirCodes)
     EXPECT_TRUE(bold->isChecked());
 
     QTest::keyClick(edit, Qt::Key_Right);
-    underline->click();
+    test::UserClick(underline);
     EXPECT_EQ(edit->text(), "A^eB^uC");
     EXPECT_EQ(edit->cursorPosition(), 6);
     EXPECT_TRUE(underline->isChecked());
     EXPECT_TRUE(bold->isChecked());
-    bold->click();
+    test::UserClick(bold);
     EXPECT_EQ(edit->text(), "A^eB^u^EC");
     EXPECT_FALSE(bold->isChecked());
     EXPECT_EQ(Config("Lleno")->GetLine(0), "A^eB^u^EC");
 
     // Without a current line edit the buttons change nothing.
-    f.CurrentLineEdit = nullptr;
-    f.FormatButtons[2]->click();
+    test::UserClick(f.tabHTs->edtHTCBHeight);
+    EXPECT_EQ(f.CurrentLineEdit, nullptr);
+    test::UserClick(f.FormatButtons[2]);
     EXPECT_EQ(edit->text(), "A^eB^u^EC");
 }
 
@@ -350,16 +352,16 @@ TEST_P(BarcodeButton, PutsItsCodeBeforeTheLineAndTakesItAway)
     edit->setText("DATA");
     Focus(edit);
 
-    tab.btnHTBarcode->click();
+    test::UserClick(tab.btnHTBarcode);
     EXPECT_EQ(edit->text(), c.line);
     EXPECT_EQ(tab.edtHTCBHeight->text(), c.heightShown);
-    tab.btnHTBarcode->click();
+    test::UserClick(tab.btnHTBarcode);
     EXPECT_EQ(edit->text(), "DATA");
 
     // Releasing the button on a line no longer than a code empties it.
     tab.btnHTBarcode->setChecked(true);
     edit->setText("^b0");
-    tab.btnHTBarcode->click();
+    test::UserClick(tab.btnHTBarcode);
     EXPECT_EQ(edit->text(), "");
 }
 
