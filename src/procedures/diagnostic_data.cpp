@@ -110,11 +110,13 @@ std::string HexCode(int32_t value)
 void TKELTDiagnosticData::ReadInitError()
 {
     InitError = HostControl->ReturnCode();
+    PartsRead |= dpInitError;
 }
 
 void TKELTDiagnosticData::ReadIntProcError()
 {
     IntProcessError = HostControl->ReturnCode();
+    PartsRead |= dpIntProcError;
 }
 
 void TKELTDiagnosticData::ReadFiscalChars()
@@ -133,6 +135,7 @@ void TKELTDiagnosticData::ReadFiscalChars()
     RAMSize = DecimalOrZero(fp.GetExtraField(10));
     JumperOn = fp.GetExtraBoolField(11);
     DipSW = static_cast<int32_t>(fp.GetExtraBinField(12));
+    PartsRead |= dpFiscalChars;
 }
 
 void TKELTDiagnosticData::ReadDebugInfo()
@@ -145,6 +148,7 @@ void TKELTDiagnosticData::ReadDebugInfo()
     WatchDog = fp.GetExtraField(5);
     CrtSecWD = fp.GetExtraField(6);
     OffSeqError = fp.GetExtraField(7);
+    PartsRead |= dpDebugInfo;
 }
 
 void TKELTDiagnosticData::ReadBlockInfo()
@@ -154,11 +158,14 @@ void TKELTDiagnosticData::ReadBlockInfo()
     IDLine = static_cast<int32_t>(fp.GetExtraBinField(2));
     Reason = static_cast<int32_t>(fp.GetExtraBinField(3));
     Command = static_cast<int32_t>(fp.GetExtraBinField(4));
+    PartsRead |= dpBlockInfo;
 }
 
 void TKELTDiagnosticData::ReadSystemEvents()
 {
     SysEvents.clear();
+    // The events before a bad record were read, and stay.
+    PartsRead |= dpSysEvents;
     DecodeSystemEvents(HostControl->GetExtraField(2), SysEvents);
 }
 

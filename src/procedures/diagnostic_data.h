@@ -107,6 +107,19 @@ public:
     int32_t Command = 0;
     std::vector<TKELTDiagSysEvent> SysEvents;
     TFPCustomControl* HostControl;
+
+    // The parts that some query has filled; a part never read holds only its
+    // defaults, which no printer said.
+    enum TPart : unsigned {
+        dpInitError = 1u << 0,
+        dpIntProcError = 1u << 1,
+        dpFiscalChars = 1u << 2,
+        dpDebugInfo = 1u << 3,
+        dpBlockInfo = 1u << 4,
+        dpSysEvents = 1u << 5,
+    };
+    unsigned PartsRead = 0;
+    bool Has(TPart part) const { return (PartsRead & part) != 0; }
 };
 
 } // namespace kelt

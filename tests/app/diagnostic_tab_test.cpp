@@ -129,6 +129,65 @@ TEST_F(DiagnosticTab, AllSwitchesSetLeavesTheDipSwitchLabelAsItWas)
     EXPECT_EQ(LabelText("lblFCDipSW"), "Estado dip-switches : 05");
 }
 
+TEST_F(DiagnosticTab, DipSwitchesOfTenAndMoreShowInHexadecimal)
+{
+    TFieldList chars = Sim().Diagnostics().FiscalChars();
+    for (const auto& [value, shown] : {std::pair{0x1A, "1A"}, std::pair{0x10, "10"}, std::pair{0xFF, "FF"}}) {
+        chars[11] = std::string{'\0', static_cast<char>(value)};
+        Sim().Diagnostics().SetFiscalChars(chars);
+        Act("actDiagGetFiscChars")->trigger();
+        EXPECT_EQ(LabelText("lblFCDipSW"), QStringLiteral("Estado dip-switches : ") + QLatin1String(shown)) << value;
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* action;
+    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DiagnosticRefusal : public DiagnosticTab, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    // Every label of the tab and the event list, as the technician reads them.
+    QStringList Shown()
+    {
+        QStringList texts;
+        for (const QLabel* label : Form().tabDiagnostic->findChildren<QLabel*>())
+            texts << label->objectName() + QLatin1Char('=') + label->text();
+        return texts << Form().tabDiagnostic->memSysEvents->toPlainText();
+    }
+    // The query refused by the printer: its error box, and nothing else changes.
+    void Refused(const char* action)
+    {
+        const QStringList before = Shown();
+        Sim().ForceReturnCode(0x0101);
+        QString error;
+        ExpectErrorBox(error);
+        Act(action)->trigger();
+        Sim().ClearForcedReturnCode();
+        EXPECT_FALSE(error.isEmpty()) << "the refusal must be reported";
+        EXPECT_EQ(Shown(), before);
+    }
+};
+
+TEST_P(DiagnosticRefusal, LeavesTheLabelsAsTheyWere)
+{
+    const RefusalCase& c = GetParam();
+    Form();
+    // Before any answer: the captions stay.
+    Refused(c.action);
+    // After an answer: what it gave stays.
+    Act(c.action)->trigger();
+    Refused(c.action);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, DiagnosticRefusal,
+                         ::testing::Values(RefusalCase{"FiscalCharacteristics", "actDiagGetFiscChars"},
+                                           RefusalCase{"DebugInformation", "actDiagGetDebugInfo"},
+                                           RefusalCase{"BlockInformation", "actDiagGetBlockInfo"},
+                                           RefusalCase{"Events", "actDiagGetEvents"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DiagnosticTab, TheFullTestWritesEveryElementInOrderIntoTheProfilesDiagnosticsFolder)
 {
     TMainForm& f = Form();

@@ -219,30 +219,45 @@ void TDiagnosticTab::ShowDiagnosticData()
     };
     auto bytes = [](int32_t value) { return QString::number(value) + QStringLiteral(" bytes"); };
 
-    set(lblIniError, "Error de inicio : ", QString::fromStdString(HexCode(d.InitError)));
-    set(lblIntProcError, "Error de proceso interno : ", QString::fromStdString(HexCode(d.IntProcessError)));
-    set(lblFCVerName, "Nombre de la versión : ", Printer(d.VerName));
-    set(lblFCCountry, "País : ", QString::number(d.CountryID));
-    set(lblFCFirmwareVer, "Versión de Firmware : ", Printer(d.FirmwareVersionText()));
-    set(lblFCMech, "Mecanismo : ", Printer(d.MechanismText()));
-    set(lblFCFMSize, "Capacidad memoria fiscal : ", bytes(d.FMSize));
-    set(lblFCEJSize, "Capacidad memoria transacciones : ", bytes(d.EJSize));
-    set(lblFCRAMSize, "Capacidad memoria de trabajo : ", bytes(d.RAMSize));
-    set(lblFCJumper, "Jumper de servicio : ", d.JumperOn ? QStringLiteral("Conectado") : QStringLiteral("Desconectado"));
-    // All switches set is what an unanswered query leaves: the label keeps its text.
-    if (d.DipSW != -1)
-        set(lblFCDipSW, "Estado dip-switches : ", QStringLiteral("%1").arg(d.DipSW, 2, 16, QLatin1Char('0')).toUpper());
-    set(lblDIInstSysOFF, "Cont. de instrucción (al apagar el sistema) : ", Printer(d.InstSysOFF));
-    set(lblDIInstSysON, "Cont. de instrucción (al recuperar el sistema) : ", Printer(d.InstSysON));
-    set(lblDISysONNorm, "arranque normal : ", Printer(d.SysONNorm));
-    set(lblDISysONTech, "arranque en modo técnico : ", Printer(d.SysONTech));
-    set(lblDIWatchDog, "arranque por watchdog : ", Printer(d.WatchDog));
-    set(lblDICrtSecWD, "arranque por watchdog (sección critica) : ", Printer(d.CrtSecWD));
-    set(lblDIOffSeqError, "arranque por error en seq de apagado : ", Printer(d.OffSeqError));
-    set(lblBIIDSource, "ID código fuente : ", Printer(d.IDSource));
-    set(lblBIIDLine, "ID linea de código : ", QString::number(d.IDLine));
-    set(lblBIReason, "Causa del bloqueo : ", QString::number(d.Reason));
-    set(lblBICommand, "Comando donde se produjo : ", QString::number(d.Command));
+    // A label shows what a query read, else stays as it was: a refused query
+    // leaves the defaults, which no printer said.
+    using D = TKELTDiagnosticData;
+    if (d.Has(D::dpInitError))
+        set(lblIniError, "Error de inicio : ", QString::fromStdString(HexCode(d.InitError)));
+    if (d.Has(D::dpIntProcError))
+        set(lblIntProcError, "Error de proceso interno : ", QString::fromStdString(HexCode(d.IntProcessError)));
+    if (d.Has(D::dpFiscalChars)) {
+        set(lblFCVerName, "Nombre de la versión : ", Printer(d.VerName));
+        set(lblFCCountry, "País : ", QString::number(d.CountryID));
+        set(lblFCFirmwareVer, "Versión de Firmware : ", Printer(d.FirmwareVersionText()));
+        set(lblFCMech, "Mecanismo : ", Printer(d.MechanismText()));
+        set(lblFCFMSize, "Capacidad memoria fiscal : ", bytes(d.FMSize));
+        set(lblFCEJSize, "Capacidad memoria transacciones : ", bytes(d.EJSize));
+        set(lblFCRAMSize, "Capacidad memoria de trabajo : ", bytes(d.RAMSize));
+        set(lblFCJumper, "Jumper de servicio : ",
+            d.JumperOn ? QStringLiteral("Conectado") : QStringLiteral("Desconectado"));
+        // All switches set is what an unanswered query leaves: the label keeps its text.
+        if (d.DipSW != -1)
+            set(lblFCDipSW, "Estado dip-switches : ",
+                QStringLiteral("%1").arg(d.DipSW, 2, 16, QLatin1Char('0')).toUpper());
+    }
+    if (d.Has(D::dpDebugInfo)) {
+        set(lblDIInstSysOFF, "Cont. de instrucción (al apagar el sistema) : ", Printer(d.InstSysOFF));
+        set(lblDIInstSysON, "Cont. de instrucción (al recuperar el sistema) : ", Printer(d.InstSysON));
+        set(lblDISysONNorm, "arranque normal : ", Printer(d.SysONNorm));
+        set(lblDISysONTech, "arranque en modo técnico : ", Printer(d.SysONTech));
+        set(lblDIWatchDog, "arranque por watchdog : ", Printer(d.WatchDog));
+        set(lblDICrtSecWD, "arranque por watchdog (sección critica) : ", Printer(d.CrtSecWD));
+        set(lblDIOffSeqError, "arranque por error en seq de apagado : ", Printer(d.OffSeqError));
+    }
+    if (d.Has(D::dpBlockInfo)) {
+        set(lblBIIDSource, "ID código fuente : ", Printer(d.IDSource));
+        set(lblBIIDLine, "ID linea de código : ", QString::number(d.IDLine));
+        set(lblBIReason, "Causa del bloqueo : ", QString::number(d.Reason));
+        set(lblBICommand, "Comando donde se produjo : ", QString::number(d.Command));
+    }
+    if (!d.Has(D::dpSysEvents))
+        return;
 
     QStringList events;
     for (const TKELTDiagSysEvent& event : d.SysEvents)
