@@ -41,6 +41,8 @@ protected:
         Devices().Map(Com1, home.Path("absent/com1").toStdString());
     }
     TAutoconfigForm& Dialog() { return *Form().AutoconfigDialog(); }
+    // The dialog under test runs modally.
+    test::TModalExpected modal;
     // The component's pair before the search.
     void SetPair(TCommPort port, TBaudRate baud)
     {

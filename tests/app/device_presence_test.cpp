@@ -226,6 +226,7 @@ TEST_F(WorkbenchAutodetect, FindsTheEmulatorOnADeviceNoPortReachesAndPointsAFree
     f.DeviceMonitor().SetRoots({tree.Dev(), tree.Sys()});
     QString portShown, actionShown;
     bool pressed = false;
+    const test::TModalExpected autodetect;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<TAutoconfigForm*>(QApplication::activeModalWidget());

@@ -14,6 +14,7 @@
 
 #include "app/folder_edit.h"
 #include "app/settings.h"
+#include "modal_watch.h"
 #include "scratch_home.h"
 
 namespace kelt {
@@ -35,6 +36,8 @@ QString Profile(const QString& name, const QString& attributes, const QString& f
 
 class OptionsDialog : public ::testing::Test {
 protected:
+    // The dialog under test runs modally.
+    test::TModalExpected modal;
     ScratchHome home;
     TKELTSettings settings;
     QString bBase, bDiag, bLogos, bAudits;

@@ -15,6 +15,7 @@
 #include "app/action_manager.h"
 #include "control/mirra_host_control.h"
 #include "device_map.h"
+#include "modal_watch.h"
 #include "shell_fixture.h"
 #include "sim_harness.h"
 
@@ -70,6 +71,7 @@ protected:
                 timer->deleteLater();
             }
         });
+        ExpectModalWhile(timer);
         timer->start();
     }
 
@@ -78,7 +80,8 @@ private:
     std::unique_ptr<testing::TDeviceMapScope> devices_;
 };
 
-// While it lives, the first message box that opens is read and closed.
+// While it lives, the first message box that opens is read and closed; the
+// test says whether it should have opened.
 class TBoxCatcher {
 public:
     TBoxCatcher()
@@ -105,6 +108,7 @@ public:
 
 private:
     QTimer timer_;
+    TModalExpected expected_;
 };
 
 // The fields of a frame: code and extension as their two bytes, then the fields.

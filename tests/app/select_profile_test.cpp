@@ -7,6 +7,7 @@
 
 #include "app/select_profile_form.h"
 #include "app/settings.h"
+#include "modal_watch.h"
 #include "scratch_home.h"
 
 namespace kelt {
@@ -39,6 +40,8 @@ TEST(SelectProfilePopup, SitsJustAboveTheStatusBarOverTheProfilePanel)
 
 class SelectProfile : public ::testing::Test {
 protected:
+    // The popup under test runs modally.
+    test::TModalExpected modal;
     ScratchHome home;
     TKELTSettings settings;
     TSelProfileForm form;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_form.h"
+#include "modal_watch.h"
 #include "scratch_home.h"
 
 namespace kelt::test {
@@ -63,6 +64,7 @@ protected:
             fn(*modal);
             modal->close();
         });
+        ExpectModalWhile(timer);
         timer->start();
     }
 

@@ -14,6 +14,7 @@
 #include "app/action_manager.h"
 #include "app/main_form.h"
 #include "app/settings.h"
+#include "modal_watch.h"
 #include "shell_fixture.h"
 #include "sim_harness.h"
 
@@ -61,6 +62,7 @@ protected:
             timer->deleteLater();
             fn(*modal);
         });
+        ExpectModalWhile(timer);
         timer->start();
     }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "modal_watch.h"
+
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -130,6 +132,7 @@ inline bool RunConfig(TFPCustomControl& control, TQtFPDialogs& dialogs,
                       const std::function<void(TConfigDlg&)>& act, bool* shown = nullptr)
 {
     bool seen = false;
+    const test::TModalExpected expected;
     QTimer::singleShot(0, [&] {
         TConfigDlg* dialog = dialogs.ConfigDialog();
         if (!dialog || !dialog->isVisible())

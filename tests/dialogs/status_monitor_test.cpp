@@ -250,6 +250,7 @@ TEST_F(StatusMonitor, FailedButtonsSayWhy)
 
     RunConfig(Control(), Dialogs(), [](TConfigDlg& dialog) { dialog.CancelButton()->click(); });
     // The config button runs the same dialog; a cancelled one counts as failed.
+    const test::TModalExpected configDialog;
     QTimer::singleShot(0, [&] {
         if (TConfigDlg* dialog = Dialogs().ConfigDialog())
             dialog->reject();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "modal_watch.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QApplication app(argc, argv);
+    kelt::test::InstallModalWatch();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
