@@ -137,6 +137,54 @@ TEST_F(DocNowTabTest, ATicketInThePaymentPhaseShowsItsDetailsAndCloses)
     EXPECT_FALSE(Enabled("actDocNowSync"));
 }
 
+struct TicketCase {
+    const char* name;
+    int items;       // of the two below, in turn
+    const char* paid;  // one payment of this amount; empty for none
+    int phase;
+    const char* taxes;
+    const char* toPay;
+    bool payable;    // "Pago a usar :", its list and "Recibir pagos"
+    friend void PrintTo(const TicketCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DocNowTicket : public DocNowTabTest, public ::testing::WithParamInterface<TicketCase> {};
+
+TEST_P(DocNowTicket, ShowsTheTaxTotalAndOffersAPaymentWhileOneIsDue)
+{
+    const TicketCase& c = GetParam();
+    Command([](TFPMirraHostControl& fp) { return fp.CmdTckOpen(true, true); });
+    // 10,00 at 21 % holds 1,74 of tax; 5,00 at 10,5 % holds 0,48.
+    const char* const prices[] = {"1000", "500"};
+    const char* const rates[] = {"2100", "1050"};
+    for (int i = 0; i < c.items; ++i)
+        Command([&](TFPMirraHostControl& fp) {
+            return fp.CmdTckItem(0, false, "", "", "", "", "descripcion", "10000", prices[i], rates[i], "", "");
+        });
+    if (*c.paid)
+        Command([&](TFPMirraHostControl& fp) { return fp.CmdTckPayment(false, "", "Efectivo", c.paid); });
+    Command([](TFPMirraHostControl& fp) { return fp.CmdGetStatus(); });
+
+    ShowTab();
+    ASSERT_EQ(Tab().ShownPage(), Tab().tabDocNowTck);
+    for (int phase = 0; phase < 5; ++phase)
+        EXPECT_EQ(Tab().lblDocNowPhase[phase]->isEnabled(), phase == c.phase) << phase;
+    EXPECT_EQ(Tab().edtDocNowTckTax->text(), c.taxes);
+    EXPECT_EQ(Tab().edtDocNowToPay->text(), c.toPay);
+    EXPECT_EQ(Tab().cmbDocNowPays->isEnabled(), c.payable);
+    EXPECT_EQ(Tab().lblDocNowPays->isEnabled(), c.payable);
+    EXPECT_EQ(Act("actDocNowGetPayments")->isEnabled(), c.payable);
+    EXPECT_EQ(Tab().chkDocNowMinAmount->isEnabled(), c.phase < 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, DocNowTicket,
+    ::testing::Values(TicketCase{"JustOpened", 0, "", 0, "0", "0", true},
+                      TicketCase{"Selling", 2, "", 1, "222", "1500", true},
+                      TicketCase{"PartlyPaid", 2, "400", 3, "222", "1100", true},
+                      TicketCase{"PaidInFull", 1, "1000", 3, "174", "0", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DocNowTabTest, ANonFiscalDocumentShowsItsNumberAndLines)
 {
     ShowTab();

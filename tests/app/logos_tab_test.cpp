@@ -174,6 +174,21 @@ TEST_F(LogosTab, AFileGoneSinceTheListIsDroppedFromIt)
     EXPECT_EQ(Listed(), QStringList{"b.bmp"});
 }
 
+TEST_F(LogosTab, TheResolutionListNamesEachQualityAtItsIndex)
+{
+    QComboBox* list = Show().cmbLogoRes;
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    EXPECT_EQ(items, (QStringList{"180 x 180 dpi", "180 x 90 dpi", "90 x 180 dpi", "90 x 90 dpi", "72 x 160 dpi",
+                                  "72 x 80 dpi"}));
+    EXPECT_EQ(list->currentIndex(), 0);
+    bool labelled = false;
+    for (const QLabel* label : Show().findChildren<QLabel*>())
+        labelled = labelled || (label->buddy() == list && label->text() == QString::fromUtf8("Resolución :"));
+    EXPECT_TRUE(labelled);
+}
+
 TEST_F(LogosTab, AnUploadShowsEveryBlockAndEnablesProbar)
 {
     Put("logo_576x120_1bit.bmp", QStringLiteral("ancho.bmp"));
