@@ -171,6 +171,7 @@ public:
 
 private:
     QTimer timer_;
+    TModalExpected expected_;
 };
 
 class ZCloseQuestion : public PrinterWorkTest, public ::testing::WithParamInterface<ZCase> {

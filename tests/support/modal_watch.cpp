@@ -81,6 +81,32 @@ protected:
     }
 };
 
+// The helpers that answer modal windows of a test, gone with the test: one
+// whose window never came would otherwise answer the next test's, with the
+// first test's variables long gone.
+class THelpersOfTest : public ::testing::EmptyTestEventListener {
+public:
+    void Add(QObject* owner) { owners_.emplace_back(CurrentTest(), owner); }
+
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        std::vector<QPointer<QObject>> ending;
+        for (const auto& [owner, helper] : owners_)
+            if (owner == &test && helper)
+                ending.push_back(helper);
+        owners_.erase(std::remove_if(owners_.begin(), owners_.end(),
+                                     [&test](const auto& entry) { return entry.first == &test || !entry.second; }),
+                      owners_.end());
+        for (const QPointer<QObject>& helper : ending)
+            delete helper.data();
+    }
+
+private:
+    std::vector<std::pair<const void*, QPointer<QObject>>> owners_;
+};
+
+THelpersOfTest* Helpers = nullptr;
+
 class TAnnouncement : public QObject {
 public:
     explicit TAnnouncement(QObject* owner) : QObject(owner), test_(CurrentTest()) { Announced().push_back(test_); }
@@ -105,12 +131,17 @@ TModalExpected::~TModalExpected()
 void ExpectModalWhile(QObject* owner)
 {
     new TAnnouncement(owner);
+    if (Helpers)
+        Helpers->Add(owner);
 }
 
 void InstallModalWatch()
 {
     static TModalWatch watch;
     qApp->installEventFilter(&watch);
+    // The listeners list owns it.
+    Helpers = new THelpersOfTest;
+    ::testing::UnitTest::GetInstance()->listeners().Append(Helpers);
 }
 
 } // namespace kelt::test

@@ -20,7 +20,8 @@ private:
     const void* test_;
 };
 
-// The same for as long as owner lives (the timer that answers the window).
+// The same for as long as owner lives (the timer that answers the window);
+// an owner still alive when its test ends is deleted then.
 void ExpectModalWhile(QObject* owner);
 
 // Installed once by the Qt test main.
