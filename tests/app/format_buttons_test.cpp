@@ -68,20 +68,21 @@ TEST_P(FormatButtonClick, ActsOnTheLineThatHadTheCaretAndLeavesItThere)
     const QString on = QStringLiteral("^") + QLatin1Char("euwhic"[c.button]);
     const QString off = on.toUpper();
     test::UserClick(button);
-    EXPECT_EQ(edit->text(), "A" + on + "BC");
+    EXPECT_EQ(edit->text().toStdString(), ("A" + on + "BC").toStdString());
     EXPECT_EQ(edit->cursorPosition(), 3);
     EXPECT_TRUE(button->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), edit) << "the caret must stay in the line";
     EXPECT_EQ(Form().CurrentLineEdit, edit);
 
     test::UserClick(button);
-    EXPECT_EQ(edit->text(), "A" + on + off + "BC");
+    EXPECT_EQ(edit->text().toStdString(), ("A" + on + off + "BC").toStdString());
     EXPECT_EQ(edit->cursorPosition(), 5);
     EXPECT_FALSE(button->isChecked());
 
     // The change went where the line is kept.
-    if (c.page == TPage::Fisc)
-        EXPECT_EQ(Profile().AddressStreet, edit->text());
+    if (c.page == TPage::Fisc) {
+        EXPECT_EQ(Profile().AddressStreet.toStdString(), edit->text().toStdString());
+    }
 }
 
 std::vector<FormatCase> FormatCases()
@@ -112,12 +113,12 @@ TEST_F(FormatButtonsTest, TheBarcodeButtonPutsItsCodeBeforeTheLineThatHadTheCare
     SelectSecond(edit);
 
     test::UserClick(tab.btnHTBarcode);
-    EXPECT_EQ(edit->text(), "^b464321DATA");
+    EXPECT_EQ(edit->text().toStdString(), "^b464321DATA");
     EXPECT_TRUE(tab.btnHTBarcode->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), edit);
 
     test::UserClick(tab.btnHTBarcode);
-    EXPECT_EQ(edit->text(), "DATA");
+    EXPECT_EQ(edit->text().toStdString(), "DATA");
     EXPECT_FALSE(tab.btnHTBarcode->isChecked());
 }
 
@@ -132,8 +133,8 @@ TEST_F(FormatButtonsTest, WithTheCaretOutsideTheLinesTheButtonsChangeNoLine)
 
     test::UserClick(Form().FormatButtons[0]);
     test::UserClick(Form().tabHTs->btnHTBarcode);
-    EXPECT_EQ(edit->text(), "ABC");
-    EXPECT_EQ(Form().tabHTs->edtHTCBHeight->text(), "0");
+    EXPECT_EQ(edit->text().toStdString(), "ABC");
+    EXPECT_EQ(Form().tabHTs->edtHTCBHeight->text().toStdString(), "0");
 }
 
 TEST_F(FormatButtonsTest, TheButtonsShowTheAttributesAtTheCaretPlacedByTheMouse)
