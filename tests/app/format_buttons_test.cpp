@@ -135,6 +135,9 @@ TEST_F(FormatButtonsTest, WithTheCaretOutsideTheLinesTheButtonsChangeNoLine)
     test::UserClick(Form().tabHTs->btnHTBarcode);
     EXPECT_EQ(edit->text().toStdString(), "ABC");
     EXPECT_EQ(Form().tabHTs->edtHTCBHeight->text().toStdString(), "0");
+    // Nor do they show an attribute they did not put anywhere.
+    EXPECT_FALSE(Form().FormatButtons[0]->isChecked());
+    EXPECT_FALSE(Form().tabHTs->btnHTBarcode->isChecked());
 }
 
 TEST_F(FormatButtonsTest, TheButtonsShowTheAttributesAtTheCaretPlacedByTheMouse)

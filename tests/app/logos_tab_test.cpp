@@ -18,6 +18,7 @@
 #include "app/tabs/logos_tab.h"
 #include "control/logo.h"
 #include "printer_work_fixture.h"
+#include "user_click.h"
 
 namespace kelt::test {
 namespace {
@@ -201,7 +202,9 @@ TEST_F(LogosTab, AnUploadShowsEveryBlockAndEnablesProbar)
                          [&progress](int step, int steps) { progress.emplace_back(step, steps); });
     });
     Forget();
-    Act("actLogosSendLogos")->trigger();
+    // "Enviar" takes the entry selected in the list: pressed with the mouse,
+    // as the focus leaves the list for the button.
+    test::UserClick(Show().findChild<QPushButton*>(QStringLiteral("btnLogosSendLogos")));
 
     std::vector<std::pair<int, int>> expected;
     for (int block = 1; block <= 12; ++block)

@@ -1,5 +1,7 @@
 #include "app/tabs/line_format.h"
 
+#include <string_view>
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -130,8 +132,13 @@ void THTLineFormat::UpdateFormatButtons()
 void THTLineFormat::ToggleAttribute(char letter, bool down)
 {
     QLineEdit* edit = form_.CurrentLineEdit;
-    if (!edit)
+    if (!edit) {
+        // Nothing was inserted: the button does not claim otherwise.
+        const int index = static_cast<int>(std::string_view(TKELTRTFormatTools::kCodeLetters).find(letter));
+        if (index >= 0 && index < form_.FormatButtons.size())
+            form_.FormatButtons[index]->setChecked(!down);
         return;
+    }
     const QString code = QStringLiteral("^") + QChar::fromLatin1(down ? letter : static_cast<char>(letter - 'a' + 'A'));
     const int caret = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     QString text = edit->text();
@@ -144,9 +151,11 @@ void THTLineFormat::ToggleAttribute(char letter, bool down)
 void THTLineFormat::btnHTBarcodeClick()
 {
     QLineEdit* edit = form_.CurrentLineEdit;
-    if (!edit)
-        return;
     THTsTab& tab = *form_.tabHTs;
+    if (!edit) {
+        tab.btnHTBarcode->setChecked(!tab.btnHTBarcode->isChecked());
+        return;
+    }
     if (tab.btnHTBarcode->isChecked()) {
         bool number = false;
         int height = tab.edtHTCBHeight->text().toInt(&number);
