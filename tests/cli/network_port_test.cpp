@@ -113,6 +113,26 @@ TEST_F(NetworkPort, TheSpeedReachesTheFarLine)
     EXPECT_EQ(Sim().Record().Frames().size(), 1u);
 }
 
+// The search on a port of the server sets each speed on the far line in
+// turn, so the printer is found at its own speed, not at the first tried.
+TEST_F(NetworkPort, TheSearchFindsThePrinterAtItsOwnSpeedOverRfc2217)
+{
+    ASSERT_TRUE(Sim().SetBaud(115200));
+    ASSERT_TRUE(server_.Start(sim_->SlavePath(), TKind::Rfc2217));
+    auto env = Env();
+    env["KELT_DEVICE_USB"] = dir_.File("no-usb");
+    env["KELT_DEVICE_COM2"] = server_.Address();
+    for (int n = 1; n <= 16; ++n)
+        if (n != 2)
+            env["KELT_DEVICE_COM" + std::to_string(n)] = dir_.File("no-com" + std::to_string(n));
+    const TCliResult found = RunCli({"--json", "autodetect"}, env);
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_NE(found.out.find("\"port\":\"Com2\""), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("\"baud\":115200"), std::string::npos) << found.out;
+    // The current pair, then Com2 at 9600 (silence), then at 115200.
+    EXPECT_NE(found.out.find("\"attempts\":3"), std::string::npos) << found.out;
+}
+
 TEST_F(NetworkPort, StatusOverRawTcp)
 {
     ASSERT_TRUE(server_.Start(sim_->SlavePath(), TKind::Tcp));
