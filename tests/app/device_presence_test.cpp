@@ -24,8 +24,10 @@
 #include "platform/user_store.h"
 #include "fake_device_tree.h"
 #include "scoped_settings.h"
+#include "ser2net_server.h"
 #include "shell_fixture.h"
 #include "sim_harness.h"
+#include "temp_dir.h"
 
 namespace kelt {
 namespace {
@@ -147,6 +149,42 @@ TEST_F(WorkbenchOnThePty, ACommandOnAVanishedDeviceShowsItDisconnected)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Bar().isVisible(); }, kWaitMs));
     EXPECT_EQ(Bar().MessageText(), QStringLiteral("Impresora desconectada: ") + QString::fromStdString(device));
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.FPOrvex->State() == EFP_S_Close; }, kWaitMs));
+}
+
+// The printer behind the real ser2net on 127.0.0.1, Com1 naming its address.
+class WorkbenchOverTheNetwork : public WorkbenchDevices {
+protected:
+    bool ThroughLink() const override { return false; }
+    QString DevicePath() override
+    {
+        if (server.Port() == 0)
+            EXPECT_TRUE(server.Start(sim->SlavePath(), testing::TSer2net::TKind::Rfc2217));
+        return QString::fromStdString(server.Address());
+    }
+
+    TTempDir serverDir;
+    testing::TSer2net server{serverDir.Path()};
+};
+
+// The connection is the port's presence: a server that dies is a failed
+// command, not a device gone from the folders, and no folder is watched.
+TEST_F(WorkbenchOverTheNetwork, TheHintNamesTheServerAndALostServerIsALineErrorNotADisconnection)
+{
+    TMainForm& f = Form();
+    Act("actFPGetSts")->trigger();
+    ASSERT_EQ(sim->Sim().Record().CommandsHandled(), 1u);
+    EXPECT_EQ(f.PortDeviceHint(),
+              QStringLiteral("Puerto Com 1: %1 [KELT_DEVICE_COM1]\nServidor serie en red (RFC 2217), sin cifrar")
+                  .arg(DevicePath()));
+    EXPECT_EQ(f.PrinterPresence().State(), TPrinterPresence::TState::Quiet);
+
+    server.Kill();
+    bool errorShown = false;
+    OnNextModal([&](QWidget&) { errorShown = true; });
+    Act("actFPGetSts")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return errorShown; }, kWaitMs));
+    EXPECT_FALSE(Bar().isVisible());
+    EXPECT_EQ(f.PrinterPresence().State(), TPrinterPresence::TState::Quiet);
 }
 
 const FakeDeviceTree::Usb kAdapter{"067b", "2303", "Prolific", "USB-Serial Controller", ""};
