@@ -90,7 +90,9 @@ TErrorType TCommPortControl::Open(TCommPort port, TBaudRate baudRate, TProtocolT
     if (port == USB) {
         usb_ = true;
         threadBaud = br9600;  // only used for write time-outs
-        TDeviceOpenResult r = device->Open(path, false, 0);
+        // No line settings, yet the adapter's far side runs at the chosen
+        // speed, and says its queue is empty long before the bytes are out.
+        TDeviceOpenResult r = device->Open(path, false, BitsPerSecondFor(baudRate));
         if (r != TDeviceOpenResult::Ok)
             return OpenError(r);
     } else if (port <= Com16) {

@@ -8,6 +8,7 @@
 #include "frame_format.h"
 #include "link_messages.h"
 #include "link_timeouts.h"
+#include "platform/wire_time.h"
 #include "test_points.h"
 
 namespace kelt {
@@ -275,7 +276,7 @@ bool TCommThread::WaitAnswer()
                 firstRefusal = now;
             else
                 bytesSinceRefusal += count;
-            if (now - *firstRefusal > readTime + WireTime(bytesSinceRefusal))
+            if (now - *firstRefusal > readTime + WireTime(bytesSinceRefusal, BitsPerSecondFor(baudRate_)))
                 return false;
         }
 
@@ -285,13 +286,6 @@ bool TCommThread::WaitAnswer()
         if (parser_.BetweenFrames())
             receiveFill_ = 0;
     }
-}
-
-// Ten bits a byte on the line: start, eight data bits, stop.
-std::chrono::microseconds TCommThread::WireTime(size_t bytes) const
-{
-    const long long bitsPerSecond = BitsPerSecondFor(baudRate_);
-    return std::chrono::microseconds(static_cast<long long>(bytes) * 10'000'000LL / bitsPerSecond);
 }
 
 // The buffer is full in the middle of a frame: move the frame to the front.

@@ -60,7 +60,6 @@ private:
     bool WriteHandshake(uint8_t byte) override;
     void Notify(uint32_t message) override;
     bool MakeRoom();
-    std::chrono::microseconds WireTime(size_t bytes) const;
     void ResetInternalState();
     void SetWriteFrame(const std::string& frame);
     void SetReadFrame(const std::string& frame);

@@ -20,8 +20,8 @@ public:
     virtual ~TLineDevice() = default;
 
     // serialLine: apply the line settings (8N1 at bitsPerSecond, DTR up, RTS
-    // down); without it the device only carries bytes and bitsPerSecond is
-    // ignored.
+    // down); without it the device only carries bytes. Either way the line
+    // runs at bitsPerSecond somewhere, and a write lasts its time on it.
     virtual TDeviceOpenResult Open(const std::string& name, bool serialLine, int bitsPerSecond) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
@@ -30,7 +30,9 @@ public:
     // arrived (at most capacity bytes) in count.
     virtual TReadResult Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& count) = 0;
     // Writes every byte within timeoutMs, holding while the printer reports
-    // itself not ready (DSR off).
+    // itself not ready (DSR off), and returns once they are on the wire: the
+    // queue is empty and their time on the line (WireTime) has passed since
+    // the write began; abortable.
     virtual bool Write(const uint8_t* bytes, size_t count, int timeoutMs) = 0;
 
     // Any thread.

@@ -1,6 +1,9 @@
 #include "serial_device.h"
 
+#include "wire_time.h"
+
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -21,7 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 // While DSR is off the writer looks again at this pace.
 constexpr int kDsrPollMs = 5;
-// DrainOutput looks at the output queue at this pace.
+// DrainOutput, and a write waiting for its bytes to leave, look at the output
+// queue at this pace.
 constexpr int kDrainPollMs = 2;
 
 struct BaudRow {
@@ -155,6 +159,7 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
     }
 
     serialLine_ = serialLine;
+    bitsPerSecond_ = bitsPerSecond > 0 ? bitsPerSecond : 0;
     modemLines_ = modemLines;
     fd_ = fd;
     return TDeviceOpenResult::Ok;
@@ -169,6 +174,7 @@ void TSerialDevice::Close()
     ::flock(fd, LOCK_UN);
     CloseQuietly(fd);
     serialLine_ = false;
+    bitsPerSecond_ = 0;
     modemLines_ = false;
 }
 
@@ -221,6 +227,7 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
     if (fd < 0)
         return false;
 
+    const auto begun = Clock::now();
     const auto deadline = DeadlineAfter(timeoutMs);
     size_t sent = 0;
     while (sent < count) {
@@ -262,7 +269,33 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
             return false;
     }
-    return true;
+    return WaitOnWire(begun, count, deadline);
+}
+
+bool TSerialDevice::WaitOnWire(Clock::time_point begun, size_t count, Clock::time_point deadline)
+{
+    const auto onWire = begun + WireTime(count, bitsPerSecond_);
+    for (;;) {
+        if (AbortPending())
+            return false;
+        int queued = 0;
+        // A device that cannot tell its queue leaves only the line's time to wait.
+        const bool queueEmpty = ::ioctl(fd_, TIOCOUTQ, &queued) < 0 || queued <= 0;
+        const auto now = Clock::now();
+        // The budget bounds the wait: bytes still queued then have not gone out;
+        // bytes handed on have, whatever the line's time says.
+        if (queueEmpty && (now >= onWire || now >= deadline))
+            return true;
+        if (now >= deadline)
+            return false;
+        int waitMs = kDrainPollMs;
+        if (queueEmpty)
+            waitMs = RemainingMs(onWire);
+        waitMs = std::min(waitMs, RemainingMs(deadline));
+        pollfd wake{wake_, POLLIN, 0};
+        if (::poll(&wake, wake_ >= 0 ? 1 : 0, waitMs) > 0)
+            return false;
+    }
 }
 
 void TSerialDevice::DiscardInput()

@@ -182,6 +182,8 @@ TEST_F(SerialDeviceOnPty, EveryByteValuePassesUnchangedBothWays)
 
 TEST_F(SerialDeviceOnPty, LongWriteCompletesAcrossShortWrites)
 {
+    // No line speed to wait for: the kernel taking the bytes piecemeal is the point.
+    ASSERT_EQ(device.Open(peer.SlavePath(), true, 0), TDeviceOpenResult::Ok);
     std::string frame(200000, '\0');
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = static_cast<char>(i * 7 + i / 251);
@@ -322,6 +324,53 @@ TEST_F(SerialDeviceOnPty, SecondDeviceOnTheSamePortIsInUse)
     TSerialDevice second;
     EXPECT_EQ(second.Open(peer.SlavePath(), true, 9600), TDeviceOpenResult::InUse);
 }
+
+// A pseudo-terminal, like a USB adapter, takes the bytes at once and reports
+// its queue empty; the line still needs ten bits a byte, and the answer's
+// time may only start once they are out. Serial line or USB device alike.
+class WriteOnTheWire : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WriteOnTheWire, LastsTheBytesTimeOnTheLine)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ready());
+    TSerialDevice device;
+    ASSERT_EQ(device.Open(peer.SlavePath(), GetParam(), 1200), TDeviceOpenResult::Ok);
+    const std::string frame(72, 'x');   // 600 ms at 1200 bit/s
+    std::string received;
+    std::thread reader([&] { received = peer.Receive(frame.size()); });
+    const auto begun = std::chrono::steady_clock::now();
+    const bool written = device.Write(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), 5000);
+    const auto took = std::chrono::steady_clock::now() - begun;
+    reader.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(received, frame);
+    EXPECT_GE(took, 600ms);
+}
+
+TEST_P(WriteOnTheWire, AbortEndsTheWaitForTheLine)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ready());
+    TSerialDevice device;
+    ASSERT_EQ(device.Open(peer.SlavePath(), GetParam(), 1200), TDeviceOpenResult::Ok);
+    const std::string frame(613, 'x');   // 5.1 s at 1200 bit/s
+    std::thread reader([&] { peer.Receive(frame.size()); });
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(100ms);
+        device.Abort();
+    });
+    const auto begun = std::chrono::steady_clock::now();
+    const bool written = device.Write(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), 20000);
+    const auto took = std::chrono::steady_clock::now() - begun;
+    aborter.join();
+    reader.join();
+    EXPECT_FALSE(written);
+    EXPECT_LT(took, 5000ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, WriteOnTheWire, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "SerialLine" : "UsbDevice"); });
 
 TEST(SerialDevice, UsbDeviceGetsRawModeButNoLineSettings)
 {
