@@ -17,7 +17,7 @@
 //
 // For counting the host's system calls alone (strace -f -c):
 //   KELT_EXCHANGE_SIM=PATH     use an emulator already serving PATH (started
-//                              by hand with --pace at the speed filtered for)
+//                              by hand at the speed filtered for)
 //   KELT_EXCHANGE_BLOCKS=link  run only these kinds of block (bare, link,
 //                              control); ratios need the bare one
 // The "exchanges" figure gives how many exchanges each kind made.
@@ -69,7 +69,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string speed = std::to_string(baud);
-        const char* argv[] = {KELT_SIM_PROGRAM, "--baud", speed.c_str(), "--pace", nullptr};
+        const char* argv[] = {KELT_SIM_PROGRAM, "--baud", speed.c_str(), nullptr};
         if (posix_spawn(&pid_, KELT_SIM_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);

@@ -221,6 +221,7 @@ int Run(const TOptions& options)
 
     TSimOptions simOptions;
     simOptions.baud = 115200;
+    simOptions.pace = false;   // faults and recovery are soaked, not the line's speed
     simOptions.keepTraffic = false;
     simOptions.linkPath = (folder / "printer").string();
     TSimulator sim(simOptions);

@@ -12,15 +12,18 @@
 namespace {
 
 const char* kUsage =
-    "usage: kelt-sim [--baud N] [--pace] [--link PATH] [--paper FILE] [--fault LIST]...\n"
+    "usage: kelt-sim [--baud N] [--no-pace] [--link PATH] [--paper FILE] [--fault LIST]...\n"
     "\n"
     "Prints the path of its pseudo-terminal on the first line of its output and\n"
-    "serves it until SIGINT or SIGTERM.\n"
+    "serves it until SIGINT or SIGTERM. Like a printer on a real line it is as\n"
+    "slow as its line speed, both ways: it takes in the host's bytes only as fast\n"
+    "as the line carries them, and hands over its own at the same pace (ten bits\n"
+    "a byte).\n"
     "\n"
-    "  --baud N      the printer's line speed (1200 ... 115200, default 9600)\n"
-    "  --pace        be as slow as a line at that speed, both ways: take in the\n"
-    "                host's bytes only as fast as the line carries them, and\n"
-    "                hand over its own at the same pace (ten bits a byte)\n"
+    "  --baud N      the printer's line speed (1200 ... 115200, default 1200)\n"
+    "  --no-pace     take and give bytes as fast as the pseudo-terminal can\n"
+    "                (benchmarks, tests of pure logic)\n"
+    "  --pace        the default pacing; kept for older scripts\n"
     "  --link PATH   keep a symbolic link to the pseudo-terminal at PATH\n"
     "  --paper FILE  where printed documents go\n"
     "  --fault LIST  faults for the next commands, separated by commas:\n"
@@ -68,6 +71,8 @@ int main(int argc, char** argv)
             return 0;
         } else if (arg == "--pace") {
             options.pace = true;
+        } else if (arg == "--no-pace") {
+            options.pace = false;
         } else if (arg == "--baud") {
             if (!next())
                 return Fail("--baud needs a number");

@@ -17,8 +17,10 @@ constexpr uint16_t kDefaultPrinterStatus = 0x0000;
 constexpr uint16_t kDefaultFiscalStatus = 0xC000;
 
 struct TSimOptions {
-    int baud = 9600;                  // the printer's own line speed
-    bool pace = false;                // take and give bytes no faster than the line carries them
+    int baud = 1200;                  // the printer's own line speed, the workbench's first
+    // Take and give bytes no faster than the line carries them, as a UART
+    // does; off only for benchmarks and tests of pure logic.
+    bool pace = true;
     std::string linkPath;             // a symbolic link to the slave device, kept while running
     std::string paperPath;            // where printed documents go
     std::vector<TSimFault> faults;    // armed at start

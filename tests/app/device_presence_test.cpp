@@ -42,6 +42,8 @@ TSimOptions Emulator(const std::string& link = {}, int baud = 1200)
 {
     TSimOptions options;
     options.baud = baud;
+    // The widgets are the point; the line's timing at this speed is tested below them.
+    options.pace = false;
     options.linkPath = link;
     return options;
 }

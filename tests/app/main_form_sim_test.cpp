@@ -26,6 +26,8 @@ TSimOptions AtBaud(int baud)
 {
     TSimOptions options;
     options.baud = baud;
+    // The widgets are the point; the line's timing at this speed is tested below them.
+    options.pace = false;
     return options;
 }
 

@@ -32,6 +32,8 @@ protected:
     {
         TSimOptions options;
         options.baud = SimBaud();
+        // The widgets are the point; the line's timing at this speed is tested below them.
+        options.pace = false;
         sim = std::make_unique<TSimHarness>(options);
         ASSERT_TRUE(sim->Start());
         ShellTest::SetUp();

@@ -29,6 +29,8 @@ protected:
     {
         TSimOptions options;
         options.baud = SimBaud();
+        // The widgets are the point; the line's timing at this speed is tested below them.
+        options.pace = false;
         sim_ = std::make_unique<TSimHarness>(options);
         ASSERT_TRUE(sim_->Start());
         ShellTest::SetUp();

@@ -26,6 +26,8 @@ protected:
     {
         TSimOptions options;
         options.baud = 1200;   // the first settings of a fresh registry
+        // The widgets are the point; the line's timing at this speed is tested below them.
+        options.pace = false;
         sim = std::make_unique<TSimHarness>(options);
         ASSERT_TRUE(sim->Start());
         ShellTest::SetUp();

@@ -38,7 +38,7 @@ protected:
         std::remove(LogPath().c_str());
         SetLinkTimeouts(saved_);
     }
-    virtual TSimOptions SimOptions() const { return {}; }
+    virtual TSimOptions SimOptions() const { return AtLineSpeed(); }
 
     std::string LogPath() const
     {

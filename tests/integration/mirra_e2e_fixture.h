@@ -21,6 +21,7 @@
 
 #include "control/mirra_host_control.h"
 #include "link/link_timeouts.h"
+#include "platform/serial_device.h"
 #include "scoped_settings.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
@@ -40,6 +41,9 @@ struct THostStep {
 
 class MirraEndToEnd : public ::testing::Test {
 protected:
+    // Both ends of the paced line; fast where the speed is not the point.
+    virtual TBaudRate LineBaud() const { return br115200; }
+
     void SetUp() override
     {
         // Nothing here should wait; a lost answer fails in a second, not in 3.5.
@@ -48,7 +52,7 @@ protected:
         shorter.readMs = 1000;
         SetLinkTimeouts(shorter);
 
-        TSimOptions options;
+        TSimOptions options = AtLineSpeed(BitsPerSecondFor(LineBaud()));
         options.paperPath = PaperPath();
         sim_ = std::make_unique<TSimHarness>(options);
         ASSERT_TRUE(sim_->Start());
@@ -60,7 +64,7 @@ protected:
         device_ = std::make_unique<TEnvScope>("KELT_DEVICE_COM1", sim_->SlavePath());
         control_ = std::make_unique<TFPMirraHostControl>(dir_.File("registry.ini"));
         control_->SetCommPort(Com1);
-        control_->SetBaudRate(br9600);
+        control_->SetBaudRate(LineBaud());
         control_->SetSyncMode(true);
         ASSERT_TRUE(control_->OpenPort()) << control_->LastErrorMsg();
     }

@@ -27,7 +27,7 @@ class ProcedureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TSimOptions options;
+        TSimOptions options = AtLineSpeed(115200);
         options.paperPath = dir_.File("paper.txt");
         sim_ = std::make_unique<TSimHarness>(options);
         ASSERT_TRUE(sim_->Start());
@@ -37,7 +37,7 @@ protected:
         timeouts_ = std::make_unique<TTimeoutScope>(1000);
         fp_ = std::make_unique<TFPMirraHostControl>(dir_.File("registry.ini"));
         fp_->Port().SetDeviceResolver([path = sim_->SlavePath()](TCommPort) { return path; });
-        fp_->SetBaudRate(br9600);
+        fp_->SetBaudRate(br115200);
         fp_->SetSyncMode(true);
         steps_ = std::make_unique<TPrinterSteps>(*fp_);
         ASSERT_TRUE(fp_->OpenPort()) << fp_->LastErrorMsg();

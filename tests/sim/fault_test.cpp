@@ -159,7 +159,7 @@ class FaultAtStartTest : public SimLineTest {
 protected:
     TSimOptions SimOptions() const override
     {
-        TSimOptions options;
+        TSimOptions options = AtLineSpeed();
         options.faults = {TSimFault{TFaultKind::Silent, 1, 0, 0}};
         return options;
     }

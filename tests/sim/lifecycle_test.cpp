@@ -87,7 +87,7 @@ TEST(SimLifecycle, StopInTheMiddleOfALongWorkReturnsPromptly)
 TEST(SimLifecycle, LinkPointsAtTheSlaveWhileRunningAndGoesAtStop)
 {
     TTempDir dir;
-    TSimOptions options;
+    TSimOptions options = AtLineSpeed();
     options.linkPath = dir.File("ttyFP");
     TSimHarness sim(options);
     ASSERT_TRUE(sim.Start());
@@ -106,7 +106,7 @@ TEST(SimLifecycle, LinkPointsAtTheSlaveWhileRunningAndGoesAtStop)
 TEST(SimLifecycle, AnOldLinkIsReplaced)
 {
     TTempDir dir;
-    TSimOptions options;
+    TSimOptions options = AtLineSpeed();
     options.linkPath = dir.File("ttyFP");
     ASSERT_EQ(symlink("/dev/pts/nowhere", options.linkPath.c_str()), 0);
     TSimHarness sim(options);
@@ -117,7 +117,7 @@ TEST(SimLifecycle, AnOldLinkIsReplaced)
 TEST(SimLifecycle, ARegularFileIsNotReplacedByTheLink)
 {
     TTempDir dir;
-    TSimOptions options;
+    TSimOptions options = AtLineSpeed();
     options.linkPath = dir.File("ttyFP");
     std::ofstream(options.linkPath) << "keep me";
     TSimulator sim(options);
@@ -131,7 +131,7 @@ TEST(SimLifecycle, ARegularFileIsNotReplacedByTheLink)
 
 TEST(SimLifecycle, UnsupportedSpeedDoesNotStart)
 {
-    TSimOptions options;
+    TSimOptions options = AtLineSpeed();
     options.baud = 14400;
     TSimulator sim(options);
     EXPECT_FALSE(sim.Start());

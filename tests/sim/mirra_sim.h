@@ -91,7 +91,10 @@ public:
 private:
     static TSimOptions Options(uint16_t fiscalStatus, const std::string& paper)
     {
+        // The emulator's own logic: no line behind it to pace.
         TSimOptions options;
+        options.pace = false;
+        options.baud = 9600;
         options.fiscalStatus = fiscalStatus;
         options.paperPath = paper;
         return options;

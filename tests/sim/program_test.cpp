@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 #include "sim_line.h"
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramStopSignal, ::testing::Values(SIGINT, S
 
 TEST(Program, FaultOptionIsApplied)
 {
-    Program sim({"--fault", "nak"});
+    Program sim({"--baud", "9600", "--fault", "nak"});
     ASSERT_TRUE(sim.Started());
     std::string slave = sim.ReadLine(3000);
     TRawPort port;
@@ -141,6 +142,44 @@ TEST(Program, FaultOptionIsApplied)
     ASSERT_TRUE(port.Write(ExtendedCommand(0x82, 0x0001)));
     EXPECT_EQ(SplitFrames(port.ReadFrames(1, 2000)).size(), 1u);
 }
+
+// A printer's line carries ten bits a byte: at its default 1200 bit/s the
+// command and its answer take their wire time, unless told --no-pace.
+struct PacingCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool paced;
+};
+
+void PrintTo(const PacingCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramPacing : public ::testing::TestWithParam<PacingCase> {};
+
+TEST_P(ProgramPacing, TakesAndGivesBytesAtTheDefaultLineSpeed)
+{
+    Program sim(GetParam().args);
+    ASSERT_TRUE(sim.Started());
+    std::string slave = sim.ReadLine(3000);
+    TRawPort port;
+    ASSERT_TRUE(port.Open(slave, 1200));
+    const std::string command = ExtendedCommand(0x81, 0x0001);
+    const std::string answer = Byte(ACK) + ExtendedAnswer(0x81, 0x0000, 0xC000, 0x0001, 0, 0);
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_TRUE(port.Write(command));
+    EXPECT_EQ(HexBytes(port.ReadFrames(1, 3000)), HexBytes(answer));
+    const auto took = std::chrono::steady_clock::now() - begun;
+    const auto wire = std::chrono::microseconds((command.size() + answer.size()) * 10'000'000 / 1200);
+    if (GetParam().paced)
+        EXPECT_GE(took, wire);
+    else
+        EXPECT_LT(took, wire / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, ProgramPacing, ::testing::Values(
+    PacingCase{"Default", {}, true},
+    PacingCase{"PaceKeptAsAnAlias", {"--pace"}, true},
+    PacingCase{"NoPace", {"--no-pace"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BadArguments {
     std::vector<std::string> args;

@@ -2,6 +2,13 @@
 
 namespace kelt {
 
+TSimOptions AtLineSpeed(int baud)
+{
+    TSimOptions options;
+    options.baud = baud;
+    return options;
+}
+
 TSimHarness::TSimHarness(TSimOptions options)
     : sim_(std::make_unique<TSimulator>(std::move(options)))
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Starting the printer emulator in a test.
 //
-//   TSimHarness sim({.baud = 19200});
+//   TSimHarness sim;                       // paced, at the hosts' 9600 bit/s
+//   TSimHarness sim(AtLineSpeed(19200));
 //   ASSERT_TRUE(sim.Start());
 //   ... open sim.SlavePath() ...
 //
@@ -15,9 +16,14 @@
 
 namespace kelt {
 
+// The emulator as tests take it: paced like the line it stands for, at the
+// speed their hosts open at unless they say otherwise.
+constexpr int kTestLineSpeed = 9600;
+TSimOptions AtLineSpeed(int baud = kTestLineSpeed);
+
 class TSimHarness {
 public:
-    explicit TSimHarness(TSimOptions options = {});
+    explicit TSimHarness(TSimOptions options = AtLineSpeed());
     ~TSimHarness();
 
     ::testing::AssertionResult Start();
@@ -35,7 +41,7 @@ private:
 
 class TSimTest : public ::testing::Test {
 protected:
-    virtual TSimOptions SimOptions() const { return {}; }
+    virtual TSimOptions SimOptions() const { return AtLineSpeed(); }
 
     void SetUp() override;
     void TearDown() override;
