@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "mirra_printing.h"
 #include "printer_state.h"
 #include "simulator.h"
 #include "state_handler.h"
@@ -41,7 +42,57 @@ struct TAuditRun {
     const TAuditSet* set = nullptr;
     std::vector<std::string> records;
     size_t next = 0;
+    // What the report printed at the end shows.
+    bool byDate = false;
+    TFieldList range;
+    std::vector<TSimZClosing> closings;
 };
+
+// ddmmyy as the roll shows a date.
+std::string RollDate(const std::string& ddmmyy)
+{
+    if (ddmmyy.size() != 6)
+        return ddmmyy;
+    return ddmmyy.substr(0, 2) + "/" + ddmmyy.substr(2, 2) + "/" + ddmmyy.substr(4, 2);
+}
+
+// The report the printer prints of a detailed audit it has handed out whole:
+// the range, one block per daily closing, the totals.
+void DetailPaper(TPaperDocument& paper, const TPrinterData& d, const TAuditRun& run)
+{
+    IssuerLines(paper, d);
+    paper.Line(VatRespText(d.vatResp));
+    paper.Line("P.V. Nro.: " + Padded(static_cast<uint64_t>(d.pointOfSale), 4));
+    DateLine(paper, d);
+    paper.Centered(run.set->counter ? "AUDITORIA DETALLADA (CONTADOR)" : "AUDITORIA DETALLADA");
+    paper.Rule();
+    if (run.byDate) {
+        paper.LeftRight("Desde fecha:", RollDate(run.range[0]));
+        paper.LeftRight("Hasta fecha:", RollDate(run.range[1]));
+    } else {
+        paper.LeftRight("Desde Z:", Padded(std::stoull(run.range[0]), 4));
+        paper.LeftRight("Hasta Z:", Padded(std::stoull(run.range[1]), 4));
+    }
+    paper.LeftRight("Cierres Z:", std::to_string(run.closings.size()));
+    for (const TSimZClosing& z : run.closings) {
+        paper.Rule();
+        paper.LeftRight("Z " + Padded(z.number, 4), RollDate(z.date));
+        paper.LeftRight("Ventas", Money(z.totalSales));
+        paper.LeftRight("IVA", Money(z.totalTaxes));
+        paper.LeftRight("Notas de credito", Money(z.totalCreditNotes));
+        paper.LeftRight("IVA notas de credito", Money(z.totalCreditTaxes));
+        paper.LeftRight("Documentos fiscales", std::to_string(z.countDF));
+        paper.LeftRight("Documentos cancelados", std::to_string(z.countDFCancelled));
+    }
+    paper.Rule();
+    const TSimZClosing sum = AuditTotals(run.closings);
+    paper.LeftRight("Total ventas", Money(sum.totalSales));
+    paper.LeftRight("Total IVA", Money(sum.totalTaxes));
+    paper.LeftRight("Total notas de credito", Money(sum.totalCreditNotes));
+    paper.LeftRight("IVA notas de credito", Money(sum.totalCreditTaxes));
+    paper.Rule();
+    ModeLines(paper, d);
+}
 
 // Right-aligned digits of a fixed width; a larger value keeps its last digits.
 std::string Digits(int64_t value, int width)
@@ -60,14 +111,14 @@ std::string Text(const std::string& value, int width)
     return text;
 }
 
-bool AllDigits(const std::string& text)
+bool OnlyDigits(const std::string& text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool ValidDate(const std::string& ddmmyy)
+bool ValidAuditDate(const std::string& ddmmyy)
 {
-    if (ddmmyy.size() != 6 || !AllDigits(ddmmyy))
+    if (ddmmyy.size() != 6 || !OnlyDigits(ddmmyy))
         return false;
     const int day = std::stoi(ddmmyy.substr(0, 2));
     const int month = std::stoi(ddmmyy.substr(2, 2));
@@ -82,7 +133,7 @@ std::string Sortable(const std::string& ddmmyy)
 
 std::optional<int32_t> ZNumber(const std::string& text)
 {
-    if (!AllDigits(text) || text.size() > 5)
+    if (!OnlyDigits(text) || text.size() > 5)
         return std::nullopt;
     return std::stoi(text);
 }
@@ -106,6 +157,13 @@ uint16_t Start(TAuditRun& run, const TAuditSet& set, bool byDate, TPrinterData& 
     run.set = &set;
     run.records = AuditRecords(d, chosen, set.counter);
     run.next = 0;
+    run.byDate = byDate;
+    run.range = command.data;
+    run.closings = std::move(chosen);
+    // The status shows the audit as the host decodes it: the fiscal set as
+    // a document of its own, the counter set as a homologated document in
+    // the audit substate; either way the host knows what cancels it.
+    d.audit = set.counter ? TSimDocKind::NFH : TSimDocKind::Audit;
     d.subState = TSimSubState::AuditInProg;
     return kReturnOk;
 }
@@ -137,8 +195,15 @@ uint16_t End(TAuditRun& run, const TAuditSet& set, TPrinterData& d, const TSimCo
         return kAuditForState;
     if (!cancel && run.next < run.records.size())
         return kAuditDataLeft;
+    if (!cancel) {
+        TPaperDocument paper;
+        DetailPaper(paper, d, run);
+        PrintDocument(d, paper, true);
+    }
     run.active = false;
     run.records.clear();
+    run.closings.clear();
+    d.audit = TSimDocKind::None;
     d.subState = TSimSubState::Nothing;
     return kReturnOk;
 }
@@ -154,7 +219,7 @@ uint16_t AuditedClosings(const TPrinterData& d, bool byDate, const TFieldList& r
     if (byDate) {
         const std::string& from = range[0];
         const std::string& to = range[1];
-        if (!ValidDate(from) || !ValidDate(to))
+        if (!ValidAuditDate(from) || !ValidAuditDate(to))
             return kAuditBadDate;
         if (Sortable(from) > Sortable(to))
             return kAuditBadRange;

@@ -93,7 +93,8 @@ uint16_t TPrinterData::FiscalStatus() const
     if (day.open)
         word |= 0x0080;
     word |= static_cast<uint16_t>((static_cast<unsigned>(subState) & 0x7) << 4);
-    word |= static_cast<uint16_t>(static_cast<unsigned>(document.kind) & 0xF);
+    const TSimDocKind shown = document.kind != TSimDocKind::None ? document.kind : audit;
+    word |= static_cast<uint16_t>(static_cast<unsigned>(shown) & 0xF);
     return word;
 }
 

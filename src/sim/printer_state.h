@@ -224,6 +224,8 @@ struct TPrinterData {
     uint16_t logoWidth = 0, logoHeight = 0;
 
     TSimDocument document;
+    // A detailed audit in progress shows in the status as a document kind.
+    TSimDocKind audit = TSimDocKind::None;
     TSimDocument lastDocument;       // what the information commands report once closed
     TSimDay day;
     TSimCounters counters;

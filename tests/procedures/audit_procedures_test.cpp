@@ -1,9 +1,13 @@
 // The printed audits against the printer emulator's journal of closings.
 
+#include <functional>
+
+#include "paper_lines.h"
 #include "procedure_fixture.h"
 #include "procedures/audit_procedures.h"
 #include "procedures/procedure_cancel.h"
 #include "procedures/procedure_error.h"
+#include "procedures/sample_documents.h"
 
 namespace kelt {
 namespace {
@@ -119,6 +123,78 @@ TEST_F(Audit, ACancelledDetailEndsAfterThePageAskedForAndLeavesNoAuditOpen)
         EXPECT_FALSE(AuditOpen());
     }
 }
+
+TEST_F(Audit, ADetailThePrinterHandsOutWholeIsPrintedAsAReportOfItsRange)
+{
+    PrintAuditDetail(Steps(), AuditRangeByZ("3", "5"), false);
+    const std::string paper = Paper();
+    EXPECT_TRUE(HasLine(paper, Center("AUDITORIA DETALLADA"))) << paper;
+    EXPECT_TRUE(HasLine(paper, LR("Desde Z:", "0003"))) << paper;
+    EXPECT_TRUE(HasLine(paper, LR("Hasta Z:", "0005"))) << paper;
+    EXPECT_TRUE(HasLine(paper, LR("Z 0004", "04/03/24"))) << paper;
+    EXPECT_FALSE(HasLine(paper, LR("Z 0006", "06/03/24"))) << paper;
+}
+
+TEST_F(Audit, ACancelledDetailPrintsNoReport)
+{
+    TProcedureCancel cancel;
+    cancel.Request();
+    PrintAuditDetail(Steps(), AuditRangeByZ("1", "8"), true, &cancel);
+    EXPECT_EQ(Paper().find("AUDITORIA DETALLADA"), std::string::npos) << Paper();
+}
+
+// A detailed audit left open in the printer (a cable pulled mid-report): the
+// next procedure's SyncFP must find it in the status and cancel it with the
+// command of its own set, so whatever follows goes through.
+struct LeftOpenCase {
+    const char* name;
+    bool counterSet;
+    uint16_t cancelCode;
+    std::function<void(TPrinterSteps&)> next;
+    const char* printed;   // what the next procedure puts on the paper
+};
+
+class AuditLeftOpen : public Audit, public ::testing::WithParamInterface<LeftOpenCase> {};
+
+TEST_P(AuditLeftOpen, IsCancelledByTheNextProcedureWhichSucceeds)
+{
+    const LeftOpenCase& c = GetParam();
+    const bool started = c.counterSet ? FP().CmdStartDetailZAcntAudit(true, 1, 8)
+                                      : FP().CmdStartDetailZAudit(true, 1, 8);
+    ASSERT_TRUE(started) << FP().LastErrorMsg();
+    ASSERT_EQ(FP().ReturnCode(), 0);
+    ASSERT_TRUE(AuditOpen());
+    Forget();
+    const std::string paperBefore = Paper();
+
+    ASSERT_NO_THROW(c.next(Steps()));
+    const auto codes = ReceivedCodes();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[0], 0x0001);
+    EXPECT_EQ(codes[1], c.cancelCode);
+    EXPECT_FALSE(AuditOpen());
+    const std::string printed = Paper().substr(paperBefore.size());
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+}
+
+void DetailOfTheFiscalSet(TPrinterSteps& steps) { PrintAuditDetail(steps, AuditRangeByZ("2", "3"), false); }
+void DetailOfTheCounterSet(TPrinterSteps& steps) { PrintAuditDetail(steps, AuditRangeByZ("2", "3"), true); }
+void Summary(TPrinterSteps& steps) { PrintAuditSummary(steps, AuditRangeByZ("2", "3"), false); }
+void Ticket(TPrinterSteps& steps) { PrintSampleTicket(steps, false); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, AuditLeftOpen,
+    ::testing::Values(
+        LeftOpenCase{"FiscalSetThenTheSameDetail", false, 0x0816, DetailOfTheFiscalSet, "AUDITORIA DETALLADA\n"},
+        LeftOpenCase{"FiscalSetThenTheCounterDetail", false, 0x0816, DetailOfTheCounterSet,
+                     "AUDITORIA DETALLADA (CONTADOR)\n"},
+        LeftOpenCase{"FiscalSetThenASummary", false, 0x0816, Summary, "AUDITORIA RESUMIDA\n"},
+        LeftOpenCase{"FiscalSetThenATicket", false, 0x0816, Ticket, "descripcion"},
+        LeftOpenCase{"CounterSetThenTheSameDetail", true, 0x0826, DetailOfTheCounterSet,
+                     "AUDITORIA DETALLADA (CONTADOR)\n"},
+        LeftOpenCase{"CounterSetThenTheFiscalDetail", true, 0x0826, DetailOfTheFiscalSet, "AUDITORIA DETALLADA\n"},
+        LeftOpenCase{"CounterSetThenATicket", true, 0x0826, Ticket, "descripcion"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Audit, ARefusedStartSendsNothingMore)
 {
