@@ -59,6 +59,33 @@ TAuditFormat FormatOf(const TAuditArgs& args)
     throw ECliError(kExitUsage, "formato de auditoría desconocido: «" + args.format + "» (use csv o ini)");
 }
 
+// The component creates the audit file as it starts; a run that does not
+// finish (a refusal, a failed line, Ctrl+C) must not leave a file that looks
+// like an audit. A file that was there before is the user's: it stays.
+class TNewFileGuard {
+public:
+    explicit TNewFileGuard(std::string path) : path_(std::move(path))
+    {
+        std::error_code ec;
+        existed_ = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
+    }
+    ~TNewFileGuard()
+    {
+        if (kept_ || existed_)
+            return;
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    TNewFileGuard(const TNewFileGuard&) = delete;
+    TNewFileGuard& operator=(const TNewFileGuard&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    bool existed_ = true;
+    bool kept_ = false;
+};
+
 void DetailedToFile(TCliSession& session, const TAuditArgs& args)
 {
     const TAuditFormat format = FormatOf(args);
@@ -77,6 +104,7 @@ void DetailedToFile(TCliSession& session, const TAuditArgs& args)
         steps->RunQuiet([fp, counter] { return counter ? fp->CmdCancelDetailAcntAudit() : fp->CmdCancelDetailAudit(); });
     });
     int blocks = 0;
+    TNewFileGuard file(args.out);
     {
         // The component tells each answered block; the handler goes with the scope.
         struct TProgressScope {
@@ -97,11 +125,12 @@ void DetailedToFile(TCliSession& session, const TAuditArgs& args)
                           : fp.DetailZAudit(format, args.out, true, z1, z2);
         });
     }
+    file.Keep();
     session.Output().EndProgress();
     const std::string written = std::filesystem::absolute(args.out).string();
     session.Output().Text("Auditoría detallada escrita en " + written);
-    session.Output().Record({{"command", "audit detailed"},
-                             {"file", written},
+    session.Result({{"command", "audit detailed"},
+                    {"file", written},
                              {"format", format == 1 ? "ini" : "csv"},
                              {"counter", counter},
                              {"blocks", blocks}});
@@ -118,7 +147,7 @@ void Summary(TCliSession& session, const TAuditArgs& args)
 {
     PrintAuditSummary(session.Steps(), Range(args), args.counter);
     session.Output().Text("Auditoría resumida impresa");
-    session.Output().Record({{"command", "audit summary"}, {"counter", args.counter}});
+    session.Result({{"command", "audit summary"}, {"counter", args.counter}});
 }
 
 void DetailedOnPaper(TCliSession& session, const TAuditArgs& args)
@@ -137,7 +166,7 @@ void DetailedOnPaper(TCliSession& session, const TAuditArgs& args)
         return;
     }
     session.Output().Text("Auditoría detallada impresa (" + std::to_string(pages) + " páginas)");
-    session.Output().Record({{"command", "audit detailed"}, {"counter", args.counter}, {"pages", pages}});
+    session.Result({{"command", "audit detailed"}, {"counter", args.counter}, {"pages", pages}});
 }
 
 void Check(const TAuditArgs& args)

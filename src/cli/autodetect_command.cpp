@@ -71,7 +71,7 @@ void Detect(TCliSession& session, bool save)
         saved = " (ningún puerto lo nombra: --save asigna " + PortName(pair.port) + " a ese dispositivo)";
     out.Text("Impresora encontrada en " + where + " a " + std::to_string(BaudRateValue(pair.baud)) + " bit/s" +
              saved);
-    out.Record({{"command", "autodetect"},
+    session.Result({{"command", "autodetect"},
                 {"port", PortName(pair.port)},
                 {"device", pair.device},
                 {"baud", BaudRateValue(pair.baud)},

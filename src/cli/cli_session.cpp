@@ -1,5 +1,7 @@
 #include "cli/cli_session.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,29 +175,61 @@ std::string TCliSession::LinkHint() const
     }
 }
 
+void TCliSession::AddAnswer(nlohmann::json& record) const
+{
+    record["return_code"] = WordText(fp_->ReturnCode());
+    record["return_text"] = fp_->GetReturnCodeMsg();
+    record["printer_status"] = WordText(fp_->PrinterStatus());
+    record["fiscal_status"] = WordText(fp_->FiscalStatus());
+}
+
+void TCliSession::Result(nlohmann::json record)
+{
+    record["ok"] = true;
+    AddAnswer(record);
+    output_.Record(record);
+}
+
+std::optional<std::string> TCliSession::DocumentNumber() const
+{
+    if (fp_->GetExtraFieldsCount() < 1)
+        return std::nullopt;
+    const std::string& first = fp_->ExtraFields()[0];
+    if (first.empty() || !std::all_of(first.begin(), first.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return std::nullopt;
+    return first;
+}
+
 int TCliSession::Fail(int exitCode, const std::string& text, const std::string& kind)
 {
     output_.Error(text);
-    output_.Record({{"error", kind}, {"message", text}, {"exit_code", exitCode}, {"port", PortName()},
-                    {"device", devicePath_}});
+    nlohmann::json record{{"ok", false}, {"error", kind}, {"message", text}, {"exit_code", exitCode},
+                          {"port", PortName()}, {"device", devicePath_}};
+    AddAnswer(record);
+    output_.Record(record);
     return exitCode;
 }
 
 int TCliSession::FailedProcedure(const std::string& text)
 {
-    if (fp_->LastError() == EFP_Success && fp_->ReturnCode() != 0) {
+    // A refusal in the middle of an operation (a logo block, an audit page)
+    // ends it as a process error: it is still the printer's refusal.
+    const bool refused = fp_->ReturnCode() != 0 &&
+                         (fp_->LastError() == EFP_Success || fp_->LastError() == EFP_E_ProcessError);
+    if (refused) {
         const std::string refusal = "la impresora rechazó «" + fp_->GetLastCommandMsg() + "» en " + PortText() + ": " +
                                     WordText(fp_->ReturnCode()) + " " + fp_->GetReturnCodeMsg();
         output_.Error(refusal);
-        output_.Record({{"error", "refused"},
-                        {"message", refusal},
-                        {"exit_code", kExitRefused},
-                        {"command", WordText(fp_->LastCommand())},
-                        {"command_name", fp_->GetLastCommandMsg()},
-                        {"return_code", WordText(fp_->ReturnCode())},
-                        {"return_text", fp_->GetReturnCodeMsg()},
-                        {"port", PortName()},
-                        {"device", devicePath_}});
+        nlohmann::json record{{"ok", false},
+                              {"error", "refused"},
+                              {"message", refusal},
+                              {"exit_code", kExitRefused},
+                              {"command", WordText(fp_->LastCommand())},
+                              {"command_name", fp_->GetLastCommandMsg()},
+                              {"port", PortName()},
+                              {"device", devicePath_}};
+        AddAnswer(record);
+        output_.Record(record);
         return kExitRefused;
     }
     const int code = fp_->LastError() == EFP_E_InvalidDataInField || fp_->LastError() == EFP_E_MaxDataLengthReached

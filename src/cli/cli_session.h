@@ -68,6 +68,13 @@ public:
     void CancelledInPrinter() { cancelledInPrinter_ = true; }
     bool Interrupted() const { return watch_.Interrupted(); }
 
+    // The JSON line of work done: the record given, with the outcome, the
+    // last answer's return code and its text and both status words.
+    void Result(nlohmann::json record);
+    // The number the printer gave the document its last command closed: the
+    // first answer field, when it is a number.
+    std::optional<std::string> DocumentNumber() const;
+
     // Runs the work and turns whatever ends it into an exit code, with its
     // message on stderr (and a JSON error line in JSON mode).
     int Run(const std::function<void()>& work);
@@ -80,6 +87,8 @@ private:
 
     void Pump();
     int Fail(int exitCode, const std::string& text, const std::string& kind);
+    // What every JSON line of this run says about the printer's last answer.
+    void AddAnswer(nlohmann::json& record) const;
     int FailedProcedure(const std::string& text);
     int EndInterrupted();
     std::string LinkHint() const;

@@ -69,7 +69,7 @@ TFPDateTime ParseDateTime(const std::string& date, const std::string& time)
 void Report(TCliSession& session, const char* command, const TFPDateTime& when)
 {
     session.Output().Text(Shown(when));
-    session.Output().Record({{"command", command}, {"datetime", IsoText(when)}});
+    session.Result({{"command", command}, {"datetime", IsoText(when)}});
 }
 
 } // namespace

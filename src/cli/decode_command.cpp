@@ -98,7 +98,7 @@ void Decode(TCliContext& context, const TDecodeArgs& args)
         if (!in) {
             const std::string why = "no se puede leer el registro de tráfico «" + args.file + "»: revise la ruta y los permisos";
             out.Error(why);
-            out.Record({{"error", "usage"}, {"message", why}, {"exit_code", kExitUsage}});
+            out.Record({{"ok", false}, {"error", "usage"}, {"message", why}, {"exit_code", kExitUsage}});
             context.exitCode = kExitUsage;
             return;
         }

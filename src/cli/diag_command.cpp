@@ -35,7 +35,7 @@ void FullTest(TCliSession& session, const TDiagArgs& args)
     // Whole, so that the file is found whatever folder the script was in.
     const std::string path = std::filesystem::absolute(RunFullDiagnosticTest(session.Steps(), data, context)).string();
     session.Output().Text("Diagnóstico completo: " + path);
-    session.Output().Record({{"command", "diag full"}, {"file", path},
+    session.Result({{"command", "diag full"}, {"file", path},
                              {"serial", HostTextToUtf8(context.fpSerialNumber)}});
 }
 

@@ -79,7 +79,7 @@ void Get(TCliSession& session, const TLinesArgs& args)
         ReceiveLines(session.Steps(), group->group, [&](int index, const std::string& markup) {
             const std::string text = HostTextToUtf8(markup);
             session.Output().Text(Key(*group, index) + "=" + text);
-            session.Output().Record({{"command", "lines get"},
+            session.Result({{"command", "lines get"},
                                      {"group", group->name},
                                      {"number", index - FirstLineIndex(group->group) + 1},
                                      {"markup", text}});
@@ -110,7 +110,7 @@ void Set(TCliSession& session, const TLinesArgs& args)
     for (const auto& [index, markup] : lines)
         SendLine(session.Steps(), index, markup);
     session.Output().Text(std::to_string(lines.size()) + " líneas enviadas");
-    session.Output().Record({{"command", "lines set"}, {"lines", lines.size()}});
+    session.Result({{"command", "lines set"}, {"lines", lines.size()}});
 }
 
 } // namespace

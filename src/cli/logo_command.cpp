@@ -56,7 +56,7 @@ void Upload(TCliSession& session, const TLogoArgs& args)
         return;
     }
     session.Output().Text("Logo cargado: " + args.file + " (" + std::to_string(blocks) + " bloques)");
-    session.Output().Record({{"command", "logo upload"}, {"file", args.file}, {"quality", args.quality},
+    session.Result({{"command", "logo upload"}, {"file", args.file}, {"quality", args.quality},
                              {"blocks", blocks}});
 }
 
@@ -65,7 +65,7 @@ void Delete(TCliSession& session)
     session.Steps().SyncFP();
     DeleteLogo(session.Steps());
     session.Output().Text("Logo del usuario eliminado");
-    session.Output().Record({{"command", "logo delete"}});
+    session.Result({{"command", "logo delete"}});
 }
 
 } // namespace

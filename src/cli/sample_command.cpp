@@ -20,7 +20,10 @@ struct TSampleArgs {
 void Printed(TCliSession& session, const std::string& document, const std::string& text, bool complete)
 {
     session.Output().Text(text);
-    session.Output().Record({{"command", "sample"}, {"document", document}, {"complete", complete}});
+    nlohmann::json record{{"command", "sample"}, {"document", document}, {"variant", complete ? "complete" : "simple"}};
+    if (const auto number = session.DocumentNumber())
+        record["document_number"] = *number;
+    session.Result(record);
 }
 
 // A sample interrupted half way leaves its document open: SyncFP cancels it.
@@ -91,7 +94,7 @@ void AddSampleCommand(CLI::App& app, TCliContext& context)
             const std::string why = "el reporte Z cierra la jornada fiscal y no se puede deshacer: "
                                     "no se envió nada; repita con --yes para cerrarla";
             context.output->Error(why);
-            context.output->Record({{"error", "usage"}, {"message", why}, {"exit_code", kExitUsage}});
+            context.output->Record({{"ok", false}, {"error", "usage"}, {"message", why}, {"exit_code", kExitUsage}});
             context.exitCode = kExitUsage;
             return;
         }

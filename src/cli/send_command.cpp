@@ -2,11 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
 #include "cli/cli_commands.h"
 #include "cli/cli_errors.h"
+#include "control/charset.h"
 #include "control/mirra_host_control.h"
 #include "procedures/host_text.h"
 #include "procedures/printer_steps.h"
@@ -42,6 +44,52 @@ std::optional<uint16_t> HexWord(std::string text)
     return static_cast<uint16_t>(value);
 }
 
+int HexDigit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10;
+}
+
+// A field as typed: printable text in the printer's letters, and x'..' inside
+// it raw bytes in hexadecimal (an odd digit count reads as if a 0 led). The
+// whole field travels as one hex literal, so the port takes every byte as it
+// is. Throws ECliError (usage) for a literal that is not closed or not hex.
+std::string FieldLiteral(const std::string& typed)
+{
+    std::string bytes;
+    std::string text;
+    auto flushText = [&] {
+        bytes += ToPrinterCharset(Utf8ToHostText(text));
+        text.clear();
+    };
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const char c = typed[i];
+        if ((c == 'x' || c == 'X') && i + 1 < typed.size() && typed[i + 1] == '\'') {
+            const size_t close = typed.find('\'', i + 2);
+            if (close == std::string::npos)
+                throw ECliError(kExitUsage, "literal hexadecimal sin cerrar en el campo «" + typed + "»");
+            std::string digits = typed.substr(i + 2, close - i - 2);
+            if (!std::all_of(digits.begin(), digits.end(), [](unsigned char d) { return std::isxdigit(d); }))
+                throw ECliError(kExitUsage, "literal hexadecimal inválido en el campo «" + typed + "»");
+            if (digits.size() % 2 != 0)
+                digits.insert(digits.begin(), '0');
+            flushText();
+            for (size_t k = 0; k < digits.size(); k += 2)
+                bytes.push_back(static_cast<char>(HexDigit(digits[k]) * 16 + HexDigit(digits[k + 1])));
+            i = close;
+        } else {
+            text.push_back(c);
+        }
+    }
+    flushText();
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string literal = "x'";
+    for (unsigned char b : bytes) {
+        literal.push_back(kHex[b >> 4]);
+        literal.push_back(kHex[b & 0xF]);
+    }
+    return literal + "'";
+}
+
 void Send(TCliSession& session, const TSendArgs& args)
 {
     const auto code = HexWord(args.code);
@@ -51,13 +99,16 @@ void Send(TCliSession& session, const TSendArgs& args)
     if (!extension)
         throw ECliError(kExitUsage, "extensión inválida: «" + args.extension + "» (cuatro dígitos hexadecimales, p. ej. 0000)");
 
+    std::vector<std::string> literals;
+    for (const std::string& field : args.fields)
+        literals.push_back(FieldLiteral(field));
+
     TFPMirraHostControl& fp = session.FP();
     session.Steps().Run([&] {
         if (!fp.InitCommand(*code, *extension))
             return false;
-        // A field is printable text in the printer's letters; hex literals pass as raw bytes.
-        for (const std::string& field : args.fields)
-            if (!fp.AddPrintField(Utf8ToHostText(field)))
+        for (const std::string& literal : literals)
+            if (!fp.AddDataField(literal))
                 return false;
         return fp.SendCommand();
     });
@@ -73,7 +124,7 @@ void Send(TCliSession& session, const TSendArgs& args)
         out.Text("Campo " + std::to_string(i) + ": " + text.text);
         fields.push_back(text.text);
     }
-    out.Record({{"command", "send"},
+    session.Result({{"command", "send"},
                 {"code", WordText(*code)},
                 {"extension", WordText(*extension)},
                 {"name", name},

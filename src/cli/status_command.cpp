@@ -31,7 +31,7 @@ void ShowStatus(TCliSession& session)
     for (const auto* group : {&printer, &fiscal})
         for (const TStatusFlag& flag : *group)
             flags.push_back({{"id", flag.id}, {"text", flag.text}});
-    out.Record({{"command", "status"},
+    session.Result({{"command", "status"},
                 {"port", session.PortName()},
                 {"device", session.DevicePath()},
                 {"baud", BaudRateValue(session.Baud())},

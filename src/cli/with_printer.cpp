@@ -12,7 +12,7 @@ void WithPrinter(TCliContext& context, const std::function<void(TCliSession&)>& 
         session = std::make_unique<TCliSession>(context.link, *context.output, *context.watch);
     } catch (const ECliError& e) {
         context.output->Error(e.what());
-        context.output->Record({{"error", "usage"}, {"message", e.what()}, {"exit_code", e.ExitCode()}});
+        context.output->Record({{"ok", false}, {"error", "usage"}, {"message", e.what()}, {"exit_code", e.ExitCode()}});
         context.exitCode = e.ExitCode();
         return;
     }

@@ -46,16 +46,28 @@ std::string PortDevicePath(TCommPort port)
 
 std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud)
 {
-    const std::string path = PortDevicePath(port);
+    return LineFailureAdvice(error, port, baud, PortDevicePath(port));
+}
+
+std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, const std::string& devicePath)
+{
+    const std::string& path = devicePath;
+    // A device given by its path is not the port's: naming the port would
+    // send the technician to the wrong one.
+    const bool portsOwn = path == PortDevicePath(port);
     std::string device = "Dispositivo: ";
     if (path.empty())
         device += port == USB ? "ninguno (no hay un /dev/ttyACM* conectado)" : "ninguno";
     else
         device += path;
-    device += " (" + PortCaption(port);
-    if (port != USB)
-        device += ", " + BaudCaption(baud);
-    device += ")";
+    if (portsOwn) {
+        device += " (" + PortCaption(port);
+        if (port != USB)
+            device += ", " + BaudCaption(baud);
+        device += ")";
+    } else if (port != USB) {
+        device += " (" + BaudCaption(baud) + ")";
+    }
 
     std::vector<std::string> causes;
     switch (error) {

@@ -12,6 +12,9 @@ namespace kelt {
 
 // Empty for errors that the line's set-up cannot explain.
 std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud);
+// The same for the device actually tried, which a caller may have chosen by
+// its path instead of the port's own.
+std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, const std::string& devicePath);
 
 // The device a port stands for, as the port control resolves it; empty when
 // none can be named (no USB device plugged in).

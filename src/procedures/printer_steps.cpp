@@ -32,7 +32,11 @@ void TPrinterSteps::Fail(const std::string& text, bool printerFailure)
 
 std::string TPrinterSteps::WithAdvice(const std::string& text, TErrorType error) const
 {
-    const std::string advice = LineFailureAdvice(error, fp_.CommPort(), fp_.BaudRate());
+    // The device the port control tried, which a resolver may have chosen.
+    std::string device = fp_.Port().DevicePath();
+    if (device.empty())
+        device = PortDevicePath(fp_.CommPort());
+    const std::string advice = LineFailureAdvice(error, fp_.CommPort(), fp_.BaudRate(), device);
     return advice.empty() ? text : text + "\n\n" + advice;
 }
 

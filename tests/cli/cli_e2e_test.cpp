@@ -312,7 +312,7 @@ TEST_F(CliAgainstSim, ACompleteSampleTicketComesOutOnThePaper)
     const auto lines = JsonLines(result.out);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["document"], "ticket");
-    EXPECT_EQ(lines[0]["complete"], true);
+    EXPECT_EQ(lines[0]["variant"], "complete");
 
     const auto printed = Sim().Printer().With([](const TPrinterData& d) { return d.printed; });
     ASSERT_EQ(printed.size(), 1u);
