@@ -76,6 +76,28 @@ TEST_F(SerialDeviceListing, ShowsTheDevicesWithTheirNamesAndDescriptors)
     EXPECT_EQ(Listing(tree), expected);
 }
 
+// udev may give one adapter several by-id names (one per interface, an old
+// and a new rule). The listing keeps the first in name order, whatever order
+// the links were made in, so a mapping saved today names it tomorrow; and
+// each name still finds the adapter.
+TEST_F(SerialDeviceListing, AnAdapterWithSeveralByIdNamesKeepsTheFirstInNameOrder)
+{
+    const std::string before = "usb-0403_6001-if00-port0";
+    const std::string after = "usb-Zeta_Serial-if00-port0";
+    tree.LinkById(after, "../../ttyUSB0");
+    tree.LinkById(before, "../../ttyUSB0");
+    const auto devices = ListSerialDevices(RootsOf(tree));
+    const TSerialDeviceInfo* adapter = FindSerialDevice(devices, tree.Node("ttyUSB0"));
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->byId, tree.ById(before));
+    for (const std::string& link : {before, std::string(kFtdiLink), after}) {
+        const TSerialDeviceInfo* found = FindSerialDevice(devices, tree.ById(link));
+        ASSERT_NE(found, nullptr) << link;
+        EXPECT_EQ(found->name, "ttyUSB0") << link;
+    }
+    EXPECT_EQ(Listing(tree).size(), 4u);
+}
+
 TEST_F(SerialDeviceListing, ADevicePulledOutLeavesTheListAndItsStableName)
 {
     const auto before = ListSerialDevices(RootsOf(tree));

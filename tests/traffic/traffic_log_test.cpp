@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,41 @@ TEST(TrafficRows, RefusalsAndFailuresStandOut)
     EXPECT_FALSE(rows[1].Highlighted());
     EXPECT_TRUE(rows[2].Highlighted());
 }
+
+// An answer damaged on the line (its checksum no longer adds up, its
+// sequence byte perhaps hit as well) is still the answer to the command
+// waiting: one row with both, marked as untrustworthy.
+struct DamageCase {
+    const char* name;
+    std::function<std::string(std::string)> damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedAnswer : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedAnswer, StaysWithItsCommand)
+{
+    const std::string answer = GetParam().damage(Answer(0x89, 0x0A02, 0));
+    const std::string log = Out("10:00:00", Command(0x89, 0x0A02)) + "\r\n" + In("10:00:01", answer) + "\r\n" +
+                            Out("10:00:02", Command(0x8A, 0x0001)) + "\r\n" +
+                            In("10:00:02", Answer(0x8A, 0x0001, 0)) + "\r\n";
+    const auto rows = DecodeTrafficLog(log);
+    ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(Summary(rows));
+    EXPECT_EQ(rows[0].kind, TTrafficRowKind::Exchange);
+    ASSERT_TRUE(rows[0].command && rows[0].answer);
+    EXPECT_EQ(RecordColumns(rows[0]).name, "Item tique");
+    EXPECT_FALSE(rows[0].answer->Good());
+    EXPECT_EQ(rows[0].durationMs, 1000);
+    EXPECT_TRUE(rows[0].Highlighted());
+    EXPECT_EQ(Summary({rows[1]}), (std::vector<std::string>{"exchange|Obtener estado|0000 Resultado exitoso|0 s"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedAnswer, ::testing::Values(
+    DamageCase{"ChecksumDigit", [](std::string f) { f.back() = f.back() == '0' ? '1' : '0'; return f; }},
+    DamageCase{"SequenceByte", [](std::string f) { f[1] = static_cast<char>(0xC9); return f; }},
+    DamageCase{"DataByte", [](std::string f) { f[4] = static_cast<char>(f[4] ^ 0x10); return f; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrafficCsv, QuotesWhatWouldBreakTheLine)
 {
