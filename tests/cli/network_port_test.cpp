@@ -37,7 +37,7 @@ std::vector<uint16_t> Codes(const TSimulator& sim)
 
 class NetworkPort : public ::testing::Test {
 protected:
-    virtual TSimOptions Options() const { return {}; }
+    virtual TSimOptions Options() const { return AtLineSpeed(); }
 
     void SetUp() override
     {
@@ -213,7 +213,8 @@ class NetworkPortPaced : public NetworkPort {
 protected:
     TSimOptions Options() const override
     {
-        TSimOptions options;
+        // Paced as every emulator is; said here since the timing is the point.
+        TSimOptions options = AtLineSpeed();
         options.pace = true;
         return options;
     }
