@@ -32,6 +32,7 @@ void BM_StatusExchange(benchmark::State& state)
 {
     const auto kind = static_cast<TKind>(state.range(0));
     TSimOptions options;
+    options.baud = 9600;   // the host's speed below
     options.pace = true;
     options.keepTraffic = false;
     TSimHarness sim(options);
