@@ -87,7 +87,8 @@ QRect TKELTStatusBar::TextRect(int index) const
 
 QString TKELTStatusBar::ShownPanelText(int index) const
 {
-    return fontMetrics().elidedText(PanelText(index), Qt::ElideRight, TextRect(index).width());
+    // Cut in the middle: a message's end (the reason, the file's name) matters as much as its start.
+    return fontMetrics().elidedText(PanelText(index), Qt::ElideMiddle, TextRect(index).width());
 }
 
 QSize TKELTStatusBar::sizeHint() const

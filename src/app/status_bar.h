@@ -35,7 +35,7 @@ public:
     std::function<void(int panel, const QPoint& globalPos)> OnContextMenu;
     // The panel at x, or -1.
     int PanelAt(int x) const;
-    // A plain panel's text as drawn: cut with "…" where it does not fit.
+    // A plain panel's text as drawn: cut in the middle with "…" where it does not fit.
     QString ShownPanelText(int index) const;
 
     QSize sizeHint() const override;

@@ -230,11 +230,15 @@ TEST_F(ShellTest, ALongMessageIsCutWithAnEllipsisAndShownWholeAsItsHint)
     TMainForm& f = Form();
     f.resize(900, f.height());
     QApplication::processEvents();
-    const QString whole = QStringLiteral("Error al enviar la información de establecimiento: ") + QString(200, QLatin1Char('x'));
+    const QString whole = QStringLiteral("Error al enviar la información de establecimiento: ") + QString(200, QLatin1Char('x')) +
+                          QStringLiteral(" Falta de papel");
     f.StatusBar1->SetPanelText(0, whole);
     const QString shown = f.StatusBar1->ShownPanelText(0);
-    ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
-    EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+    const qsizetype cut = shown.indexOf(QStringLiteral("…"));
+    ASSERT_GT(cut, 0) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.left(cut))) << shown.toStdString();
+    EXPECT_TRUE(whole.endsWith(shown.mid(cut + 1))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Falta de papel"))) << shown.toStdString();
     EXPECT_LE(f.StatusBar1->fontMetrics().horizontalAdvance(shown), f.StatusBar1->PanelWidth(0));
 
     const QPoint at = f.StatusBar1->PanelRect(0).center();
