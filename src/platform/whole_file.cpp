@@ -70,7 +70,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, mode_
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Appended piece by piece: "." + a temporary string makes GCC 12 warn of an overlap that cannot happen.
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (folder / name).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return false;

@@ -38,7 +38,12 @@ std::string Hundredths(int64_t value, char decimalSeparator)
     std::string cents = std::to_string(magnitude % 100);
     if (cents.size() < 2)
         cents.insert(0, 1, '0');
-    return (negative ? "-" : "") + std::to_string(magnitude / 100) + decimalSeparator + cents;
+    // Appended piece by piece: a literal + a temporary string makes GCC 12 warn of an overlap that cannot happen.
+    std::string text = negative ? "-" : "";
+    text += std::to_string(magnitude / 100);
+    text += decimalSeparator;
+    text += cents;
+    return text;
 }
 
 // The printer's field holds 16 bits; a value beyond them would arrive as

@@ -35,8 +35,8 @@ std::string Padded(uint64_t value, int width)
 std::string CuitText(const std::string& cuit)
 {
     std::string text = cuit;
-    text.insert(std::min<size_t>(10, text.size()), "-");
-    text.insert(std::min<size_t>(2, text.size()), "-");
+    text.insert(std::min<size_t>(10, text.size()), 1, '-');
+    text.insert(std::min<size_t>(2, text.size()), 1, '-');
     return text;
 }
 

@@ -13,8 +13,11 @@ std::string CodeText(const TDecodedFrame& frame)
     if (!frame.hasCode)
         return {};
     std::string text = WordText(frame.code);
-    if (frame.hasExtension)
-        text += "/" + WordText(frame.extension);
+    // Appended piece by piece: "/" + a temporary string makes GCC 12 warn of an overlap that cannot happen.
+    if (frame.hasExtension) {
+        text += '/';
+        text += WordText(frame.extension);
+    }
     return text;
 }
 
