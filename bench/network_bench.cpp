@@ -77,7 +77,7 @@ public:
         std::vector<Run> shown = runs;
         for (Run& run : shown) {
             const double seconds = run.GetAdjustedRealTime();
-            if (run.counters.at("kind") == kPty)
+            if (run.counters.at("kind") == static_cast<double>(kPty))
                 gPtySeconds = seconds;
             if (gPtySeconds > 0)
                 run.counters["x_pty"] = seconds / gPtySeconds;

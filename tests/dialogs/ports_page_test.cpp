@@ -245,7 +245,7 @@ TEST_F(PortsPage, PlainRfc2217AcrossForeignNetworksIsKeptAsTypedButSaidToTravelI
     QString plain, encrypted;
     ASSERT_TRUE(RunConfig(Control(), Dialogs(), [&](TConfigDlg& dialog) {
         dialog.activateWindow();
-        QTest::qWaitForWindowActive(&dialog);
+        (void)QTest::qWaitForWindowActive(&dialog);
         TypeAddress(dialog, typed, "");
         plain = dialog.PortsPage()->NetworkNotice();
         TypeAddress(dialog, "rfc2217+tls://caja1.example.com:3001", "/home/tecnico/ca.pem");
