@@ -159,8 +159,9 @@ protected:
     bool ThroughLink() const override { return false; }
     QString DevicePath() override
     {
-        if (server.Port() == 0)
+        if (server.Port() == 0) {
             EXPECT_TRUE(server.Start(sim->SlavePath(), testing::TSer2net::TKind::Rfc2217));
+        }
         return QString::fromStdString(server.Address());
     }
 
