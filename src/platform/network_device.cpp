@@ -22,6 +22,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "wire_time.h"
+
 namespace kelt {
 
 namespace {
@@ -53,14 +55,6 @@ int MsUntil(Clock::time_point deadline)
 Clock::time_point After(int ms)
 {
     return Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
-}
-
-// Ten bits a byte: start, eight data bits, stop.
-Clock::duration WireTime(size_t bytes, int bitsPerSecond)
-{
-    if (bitsPerSecond <= 0)
-        return Clock::duration::zero();
-    return std::chrono::microseconds(static_cast<long long>(bytes) * 10'000'000LL / bitsPerSecond);
 }
 
 void CloseQuietly(int fd)
@@ -210,7 +204,8 @@ TDeviceOpenResult TNetworkDevice::Open(const std::string& name, bool serialLine,
         Shut();
         return result;
     }
-    bitsPerSecond_ = serialLine ? bitsPerSecond : 0;
+    // Raw TCP too: the server's line runs at some speed, the link's best guess.
+    bitsPerSecond_ = bitsPerSecond;
     wireFree_ = Clock::now();
     return TDeviceOpenResult::Ok;
 }
@@ -596,9 +591,21 @@ bool TNetworkDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
         out.assign(reinterpret_cast<const char*>(bytes), count);
     if (Send(out, deadline) != TIo::Done)
         return false;
-    // Done once the bytes have left the far end's line, as a local port's are.
+    // Done once the bytes have left this machine and their time on the far
+    // end's line has passed, as a local port's are.
     wireFree_ = std::max(wireFree_, start) + WireTime(count, bitsPerSecond_);
-    return WaitUntil(std::min(deadline, wireFree_)) && Clock::now() >= wireFree_ - std::chrono::milliseconds(1);
+    return WaitSent(deadline) && WaitUntil(std::min(deadline, wireFree_)) &&
+           Clock::now() >= wireFree_ - std::chrono::milliseconds(1);
+}
+
+bool TNetworkDevice::WaitSent(Clock::time_point deadline)
+{
+    while (!SendQueueEmpty()) {
+        if (MsUntil(deadline) == 0 || abortRaised_)
+            return false;
+        WaitUntil(std::min(deadline, After(kDrainPollMs)));
+    }
+    return true;
 }
 
 bool TNetworkDevice::WaitUntil(Clock::time_point until)
@@ -625,12 +632,8 @@ void TNetworkDevice::DrainOutput(int timeoutMs)
     if (fd_ < 0)
         return;
     const auto deadline = After(timeoutMs);
-    while (!SendQueueEmpty()) {
-        if (MsUntil(deadline) == 0 || abortRaised_)
-            return;
-        WaitUntil(std::min(deadline, After(kDrainPollMs)));
-    }
-    WaitUntil(std::min(deadline, wireFree_));
+    if (WaitSent(deadline))
+        WaitUntil(std::min(deadline, wireFree_));
 }
 
 void TNetworkDevice::DiscardInput()

@@ -70,6 +70,7 @@ private:
     bool TakeIn(const uint8_t* bytes, size_t count);
     void ServeDiscards();
     bool WaitUntil(Clock::time_point until);
+    bool WaitSent(Clock::time_point deadline);
     bool SendQueueEmpty() const;
     void Shut();
 
