@@ -3,6 +3,8 @@
 // device with one choice, kept on OK only, and devices coming and going while
 // the page is open.
 
+#include <fstream>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -242,18 +244,23 @@ TEST_F(PortsPage, ATypedAddressReachesThePrinterThroughTheServer)
 TEST_F(PortsPage, PlainRfc2217AcrossForeignNetworksIsKeptAsTypedButSaidToTravelInTheClear)
 {
     const QString typed = "RFC2217://Caja1.Example.com:2001";
-    QString plain, encrypted;
+    const QString ca = QString::fromStdString(dir_.File("ca.pem"));
+    QString plain, missingFile, encrypted;
     ASSERT_TRUE(RunConfig(Control(), Dialogs(), [&](TConfigDlg& dialog) {
         dialog.activateWindow();
         (void)QTest::qWaitForWindowActive(&dialog);
         TypeAddress(dialog, typed, "");
         plain = dialog.PortsPage()->NetworkNotice();
-        TypeAddress(dialog, "rfc2217+tls://caja1.example.com:3001", "/home/tecnico/ca.pem");
+        TypeAddress(dialog, "rfc2217+tls://caja1.example.com:3001", ca);
+        missingFile = dialog.PortsPage()->NetworkNotice();
+        std::ofstream(ca.toStdString()) << "-----BEGIN CERTIFICATE-----\n";
+        TypeAddress(dialog, "rfc2217+tls://caja1.example.com:3001", ca);
         encrypted = dialog.PortsPage()->NetworkNotice();
         TypeAddress(dialog, typed, "");
         QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     }));
     EXPECT_NE(plain.indexOf("in the clear"), -1) << plain.toStdString();
+    EXPECT_EQ(missingFile, "This file cannot be read; the port will not open until it can: " + ca);
     EXPECT_EQ(encrypted, "");
     EXPECT_EQ(StoredCom3(), typed.toStdString());
 }

@@ -1,6 +1,7 @@
 #include "ports_page.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -193,8 +194,15 @@ void TPortsPage::ShowNetworkPort()
 void TPortsPage::SayOfAddress(int n)
 {
     const std::optional<TNetworkAddress> address = ParseNetworkAddress(map_[n]);
+    QString unreadable;
+    if (address && address->tls)
+        for (const std::string* file : {&tls_[n].caFile, &tls_[n].certFile, &tls_[n].keyFile})
+            if (!file->empty() && !QFileInfo(Q(*file)).isReadable())
+                unreadable = Q(*file);
     if (!address)
         notice_->clear();
+    else if (!unreadable.isEmpty())
+        notice_->setText(TrQ("This file cannot be read; the port will not open until it can:") + ' ' + unreadable);
     else if (!address->tls && !IsLocalNetworkHost(address->host))
         notice_->setText(TrQ("The traffic with this address travels in the clear, fiscal data included, "
                              "across networks that are not yours: use rfc2217+tls:// or tls://."));
