@@ -12,26 +12,33 @@
 namespace {
 
 const char* kUsage =
-    "usage: kelt-sim [--baud N] [--no-pace] [--link PATH] [--paper FILE] [--fault LIST]...\n"
+    "Uso: kelt-sim [--baud N] [--no-pace] [--link RUTA] [--paper ARCHIVO] [--fault LISTA]...\n"
+    "     kelt-sim --help | --version\n"
     "\n"
-    "Prints the path of its pseudo-terminal on the first line of its output and\n"
-    "serves it until SIGINT or SIGTERM. Like a printer on a real line it is as\n"
-    "slow as its line speed, both ways: it takes in the host's bytes only as fast\n"
-    "as the line carries them, and hands over its own at the same pace (ten bits\n"
-    "a byte).\n"
+    "Emula una impresora fiscal Mirra en una pseudoterminal: escribe la ruta de la\n"
+    "pseudoterminal en la primera línea de su salida y la atiende hasta recibir\n"
+    "SIGINT o SIGTERM. Como una impresora en una línea real, es tan lenta como su\n"
+    "velocidad en los dos sentidos: toma los bytes del equipo sólo tan rápido como\n"
+    "la línea los lleva y entrega los suyos al mismo ritmo (diez bits por byte).\n"
     "\n"
-    "  --baud N      the printer's line speed (1200 ... 115200, default 1200)\n"
-    "  --no-pace     take and give bytes as fast as the pseudo-terminal can\n"
-    "                (benchmarks, tests of pure logic)\n"
-    "  --pace        the default pacing; kept for older scripts\n"
-    "  --link PATH   keep a symbolic link to the pseudo-terminal at PATH\n"
-    "  --paper FILE  where printed documents go\n"
-    "  --fault LIST  faults for the next commands, separated by commas:\n"
-    "                  badsum[=K] nak[=K] silent[=K] acksilent[=K] stale[=K]\n"
-    "                  chunk=BYTES:MS[:K] dc2=TOTAL_MS:EVERY_MS[:K]\n"
-    "                  intermediate=TOTAL_MS:EVERY_MS[:K] garbled[=K]\n"
-    "                  noise=TOTAL_MS:EVERY_MS[:K]\n"
-    "                K: how many commands (default 1), * for all\n";
+    "  --baud N         velocidad de la línea de la impresora (1200 ... 115200;\n"
+    "                   1200 por omisión)\n"
+    "  --no-pace        toma y entrega los bytes tan rápido como la pseudoterminal\n"
+    "                   permite (pruebas de rendimiento y de lógica pura)\n"
+    "  --pace           el ritmo de la línea, que ya es el de omisión; se acepta\n"
+    "                   por los scripts viejos\n"
+    "  --link RUTA      mantiene un enlace simbólico a la pseudoterminal en RUTA\n"
+    "  --paper ARCHIVO  adonde van los documentos impresos\n"
+    "  --fault LISTA    fallas para los próximos comandos, separadas por comas:\n"
+    "                     badsum[=K] nak[=K] silent[=K] acksilent[=K] stale[=K]\n"
+    "                     chunk=BYTES:MS[:K] dc2=TOTAL_MS:CADA_MS[:K]\n"
+    "                     intermediate=TOTAL_MS:CADA_MS[:K] garbled[=K]\n"
+    "                     noise=TOTAL_MS:CADA_MS[:K]\n"
+    "                   K: a cuántos comandos (1 por omisión), * a todos\n"
+    "  --version        muestra el nombre y la versión del programa y termina\n"
+    "  --help           muestra esta ayuda y termina\n"
+    "\n"
+    "Ver también kelt-sim(1), kelt(1) y kelt-cli(1).\n";
 
 int Fail(const std::string& message)
 {
@@ -75,23 +82,23 @@ int main(int argc, char** argv)
             options.pace = false;
         } else if (arg == "--baud") {
             if (!next())
-                return Fail("--baud needs a number");
+                return Fail("--baud necesita un número");
             char* end = nullptr;
             long baud = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || baud <= 0 || baud > 115200)
-                return Fail("bad line speed '" + value + "'");
+                return Fail("velocidad de línea inválida «" + value + "»");
             options.baud = static_cast<int>(baud);
         } else if (arg == "--link") {
             if (!next())
-                return Fail("--link needs a path");
+                return Fail("--link necesita una ruta");
             options.linkPath = value;
         } else if (arg == "--paper") {
             if (!next())
-                return Fail("--paper needs a file");
+                return Fail("--paper necesita un archivo");
             options.paperPath = value;
         } else if (arg == "--fault") {
             if (!next())
-                return Fail("--fault needs a list");
+                return Fail("--fault necesita una lista");
             std::string error;
             auto faults = kelt::ParseFaults(value, error);
             if (!faults)
@@ -99,7 +106,7 @@ int main(int argc, char** argv)
             options.faults.insert(options.faults.end(), faults->begin(), faults->end());
         } else {
             std::cerr << kUsage;
-            return Fail("unknown argument '" + std::string(argv[i]) + "'");
+            return Fail("argumento desconocido «" + std::string(argv[i]) + "»");
         }
     }
 

@@ -72,7 +72,7 @@ std::optional<TSimFault> ParseOne(const std::string& item, std::string& error)
         fault.kind = row.kind;
         size_t numbers = row.takesTwoNumbers ? 2 : 0;
         if (args.size() < numbers || args.size() > numbers + 1) {
-            error = row.takesTwoNumbers ? "'" + name + "' needs two numbers: " + name + "=A:B[:K]"
+            error = row.takesTwoNumbers ? "«" + name + "» lleva dos números: " + name + "=A:B[:K]"
                                         : "'" + name + "' takes only a command count: " + name + "[=K]";
             return std::nullopt;
         }
@@ -80,7 +80,7 @@ std::optional<TSimFault> ParseOne(const std::string& item, std::string& error)
             auto first = Number(args[0]);
             auto second = Number(args[1]);
             if (!first || !second) {
-                error = "bad numbers in '" + item + "'";
+                error = "números inválidos en «" + item + "»";
                 return std::nullopt;
             }
             fault.first = *first;
@@ -88,21 +88,21 @@ std::optional<TSimFault> ParseOne(const std::string& item, std::string& error)
             // A piece of no bytes, or keep-alives with no gap, would never end.
             bool zeroStep = row.kind == TFaultKind::Chunk ? fault.first == 0 : fault.second == 0;
             if (zeroStep) {
-                error = "'" + item + "' would never end";
+                error = "«" + item + "» no terminaría nunca";
                 return std::nullopt;
             }
         }
         if (args.size() == numbers + 1) {
             auto count = CommandCount(args.back());
             if (!count) {
-                error = "bad command count in '" + item + "' (a number from 1, or *)";
+                error = "cantidad de comandos inválida en «" + item + "» (un número desde 1, o *)";
                 return std::nullopt;
             }
             fault.commands = *count;
         }
         return fault;
     }
-    error = "unknown fault '" + name + "'";
+    error = "falla desconocida «" + name + "»";
     return std::nullopt;
 }
 
@@ -113,7 +113,7 @@ std::optional<std::vector<TSimFault>> ParseFaults(const std::string& text, std::
     std::vector<TSimFault> faults;
     for (const auto& item : Split(text, ',')) {
         if (item.empty()) {
-            error = "empty fault in '" + text + "'";
+            error = "falla vacía en «" + text + "»";
             return std::nullopt;
         }
         auto fault = ParseOne(item, error);

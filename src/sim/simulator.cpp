@@ -68,12 +68,12 @@ TSimulator::~TSimulator()
 bool TSimulator::Start()
 {
     if (Running()) {
-        lastError_ = "the emulator is already running";
+        lastError_ = "el emulador ya está en marcha";
         return false;
     }
     auto speed = SpeedCode(baud_);
     if (!speed) {
-        lastError_ = "unsupported line speed " + std::to_string(baud_.load());
+        lastError_ = "velocidad de línea no admitida: " + std::to_string(baud_.load());
         return false;
     }
     wake_.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
@@ -96,7 +96,7 @@ bool TSimulator::Start()
     try {
         thread_ = std::thread(&TSimulator::Run, this);
     } catch (const std::system_error& e) {
-        lastError_ = std::string("cannot start the emulator thread: ") + e.what();
+        lastError_ = std::string("no se pudo arrancar el hilo del emulador: ") + e.what();
         link_.Remove();
         pty_.Close();
         return false;

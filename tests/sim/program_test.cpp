@@ -198,11 +198,11 @@ TEST_P(ProgramBadArguments, ExitWithAMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ProgramBadArguments, ::testing::Values(
-    BadArguments{{"--fault", "loud"}, "unknown fault"},
-    BadArguments{{"--baud", "fast"}, "bad line speed"},
-    BadArguments{{"--baud", "14400"}, "unsupported line speed"},
-    BadArguments{{"--link"}, "--link needs a path"},
-    BadArguments{{"--colour"}, "unknown argument"}),
+    BadArguments{{"--fault", "loud"}, "falla desconocida"},
+    BadArguments{{"--baud", "fast"}, "velocidad de línea inválida"},
+    BadArguments{{"--baud", "14400"}, "velocidad de línea no admitida"},
+    BadArguments{{"--link"}, "--link necesita una ruta"},
+    BadArguments{{"--colour"}, "argumento desconocido"}),
     kelt::testing::NamedBy([](const BadArguments& c) {
         std::string words;
         for (const std::string& arg : c.args)
