@@ -15,31 +15,13 @@
 
 #include "file_text.h"
 #include "cli_process.h"
+#include "taken_commands.h"
 #include "sim/sim_command.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
 
 namespace kelt::testing {
 namespace {
-
-std::vector<nlohmann::json> JsonLines(const std::string& out)
-{
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(nlohmann::json::parse(line));
-    return lines;
-}
-
-// The codes of the commands the emulator took, in order.
-std::vector<uint16_t> Codes(const TSimulator& sim)
-{
-    std::vector<uint16_t> codes;
-    for (const TReceivedFrame& frame : sim.Record().Frames())
-        if (auto command = DecodeCommand(frame))
-            codes.push_back(command->code);
-    return codes;
-}
 
 class CliAgainstSim : public ::testing::Test {
 protected:

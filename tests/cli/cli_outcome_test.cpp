@@ -14,39 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_process.h"
+#include "taken_commands.h"
 #include "sim/sim_command.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
 
 namespace kelt::testing {
 namespace {
-
-std::vector<nlohmann::json> JsonLines(const std::string& out)
-{
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(nlohmann::json::parse(line));
-    return lines;
-}
-
-size_t CommandsTaken(const TSimulator& sim, uint16_t code)
-{
-    size_t count = 0;
-    for (const TReceivedFrame& frame : sim.Record().Frames())
-        if (auto command = DecodeCommand(frame); command && command->code == code)
-            ++count;
-    return count;
-}
-
-std::optional<TSimCommand> LastCommand(const TSimulator& sim, uint16_t code)
-{
-    std::optional<TSimCommand> last;
-    for (const TReceivedFrame& frame : sim.Record().Frames())
-        if (auto command = DecodeCommand(frame); command && command->code == code)
-            last = command;
-    return last;
-}
 
 class CliOutcome : public ::testing::Test {
 protected:

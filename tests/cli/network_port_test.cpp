@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "cli_process.h"
+#include "taken_commands.h"
 #include "link/link_timeouts.h"
 #include "ser2net_server.h"
 #include "sim/sim_command.h"
@@ -25,15 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using TKind = TSer2net::TKind;
-
-std::vector<uint16_t> Codes(const TSimulator& sim)
-{
-    std::vector<uint16_t> codes;
-    for (const TReceivedFrame& frame : sim.Record().Frames())
-        if (auto command = DecodeCommand(frame))
-            codes.push_back(command->code);
-    return codes;
-}
 
 class NetworkPort : public ::testing::Test {
 protected:
