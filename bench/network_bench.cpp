@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "control/mirra_host_control.h"
+#include "ratio_run.h"
 #include "ser2net_server.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
@@ -25,8 +26,6 @@ namespace {
 using testing::TSer2net;
 
 enum TKind { kPty, kRfc2217, kTcp };
-
-double gPtySeconds = 0;
 
 void BM_StatusExchange(benchmark::State& state)
 {
@@ -70,22 +69,6 @@ void BM_StatusExchange(benchmark::State& state)
     state.counters["kind"] = kind;
 }
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        std::vector<Run> shown = runs;
-        for (Run& run : shown) {
-            const double seconds = run.GetAdjustedRealTime();
-            if (run.counters.at("kind") == static_cast<double>(kPty))
-                gPtySeconds = seconds;
-            if (gPtySeconds > 0)
-                run.counters["x_pty"] = seconds / gPtySeconds;
-        }
-        ConsoleReporter::ReportRuns(shown);
-    }
-};
-
 BENCHMARK(BM_StatusExchange)->Arg(kPty)->Arg(kRfc2217)->Arg(kTcp)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
@@ -93,16 +76,6 @@ BENCHMARK(BM_StatusExchange)->Arg(kPty)->Arg(kRfc2217)->Arg(kTcp)->Iterations(40
 
 int main(int argc, char** argv)
 {
-    // The runs must not touch the workbench's own settings.
-    const std::string config =
-        std::filesystem::temp_directory_path() / ("kelt-network-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    kelt::TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(config, ec);
-    return 0;
+    kelt::TRatioReporter reporter("kind", kelt::kPty, "x_pty");
+    return kelt::RunWithRatios(argc, argv, "kelt-network-bench", reporter);
 }

@@ -15,14 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include "ratio_run.h"
 #include "sim/simulator.h"
 
 extern char** environ;
 
 namespace kelt {
 namespace {
-
-double gSingleSeconds = 0;
 
 pid_t SpawnCli(const std::string& port)
 {
@@ -79,24 +78,6 @@ void BM_ShopOfPrinters(benchmark::State& state)
     state.counters["printers"] = printers;
 }
 
-// Google Benchmark reports each run; the ratio to one printer is printed by
-// the reporter below.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        std::vector<Run> shown = runs;
-        for (Run& run : shown) {
-            const double seconds = run.GetAdjustedRealTime() / 1e3;  // reported in ms
-            if (run.counters.at("printers") == 1)
-                gSingleSeconds = seconds;
-            if (gSingleSeconds > 0)
-                run.counters["x_one_printer"] = seconds / gSingleSeconds;
-        }
-        ConsoleReporter::ReportRuns(shown);
-    }
-};
-
 BENCHMARK(BM_ShopOfPrinters)->Arg(1)->Arg(4)->Arg(16)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
@@ -104,15 +85,6 @@ BENCHMARK(BM_ShopOfPrinters)->Arg(1)->Arg(4)->Arg(16)->Iterations(3)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    // The runs must not touch the workbench's own settings.
-    const std::string config = std::filesystem::temp_directory_path() / ("kelt-shop-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    kelt::TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(config, ec);
-    return 0;
+    kelt::TRatioReporter reporter("printers", 1, "x_one_printer");
+    return kelt::RunWithRatios(argc, argv, "kelt-shop-bench", reporter);
 }
