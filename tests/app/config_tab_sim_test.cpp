@@ -129,7 +129,7 @@ TEST_F(ConfigTabTest, EachSpeedButtonAsksThePrinterForItsSpeed)
         EXPECT_EQ(LastReceivedFields(), Wire(0x000A, extensions[i])) << kSpeedActions[i];
     }
     // The component keeps its own speed.
-    EXPECT_EQ(Form().FPOrvex->BaudRate(), br1200);
+    EXPECT_EQ(Form().FPOrvex->BaudRate(), br115200);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The main window against the printer emulator on a pty: the emulator on COM1
-// at 1200 bit/s (a fresh registry's port and speed) and every other port
+// at the speed the workbench's settings give (115200 bit/s unless a test asks
+// for another), pacing its line, and every other port
 // mapped to a device that does not exist, so nothing else on the machine is
 // ever opened. Modal boxes are answered by steps the test lines up.
 
@@ -23,17 +24,19 @@ namespace kelt::test {
 
 class PrinterTabsTest : public ShellTest {
 protected:
-    virtual int SimBaud() const { return 1200; }
+    // Fast, so the line's time does not dominate; the timing at slow speeds is
+    // tested below the widgets.
+    virtual int SimBaud() const { return 115200; }
 
     void SetUp() override
     {
         TSimOptions options;
         options.baud = SimBaud();
-        // The widgets are the point; the line's timing at this speed is tested below them.
-        options.pace = false;
         sim_ = std::make_unique<TSimHarness>(options);
         ASSERT_TRUE(sim_->Start());
         ShellTest::SetUp();
+        if (SimBaud() != 1200)
+            StoreHostSpeed(SimBaud());
         devices_ = std::make_unique<testing::TDeviceMapScope>(home.Path("absent").toStdString());
         devices_->Map(Com1, sim_->SlavePath());
     }

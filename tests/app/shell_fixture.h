@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "app/main_form.h"
+#include "control/custom_control.h"
+#include "platform/line_device.h"
+#include "platform/user_store.h"
 #include "modal_watch.h"
 #include "scratch_home.h"
 
@@ -34,6 +37,21 @@ protected:
         form.reset();
         QDir::setCurrent(oldCwd);
         qputenv("KELT_DEVICE_COM1", oldDevice);
+    }
+
+    // The line speed the workbench finds in its settings when it starts, as
+    // if the technician had chosen it before.
+    static void StoreHostSpeed(int bitsPerSecond)
+    {
+        for (int ordinal = br1200; ordinal <= br115200; ++ordinal) {
+            if (BitsPerSecondFor(ordinal) != bitsPerSecond)
+                continue;
+            TUserStore store;
+            store.Load();
+            ASSERT_TRUE(store.WriteInteger(TFPCustomControl::DefaultRegistryKey, "BaudRate", ordinal) && store.Save());
+            return;
+        }
+        FAIL() << "no such line speed: " << bitsPerSecond;
     }
 
     // The printer's device; none by default.

@@ -25,12 +25,13 @@ protected:
     void SetUp() override
     {
         TSimOptions options;
-        options.baud = 1200;   // the first settings of a fresh registry
-        // The widgets are the point; the line's timing at this speed is tested below them.
-        options.pace = false;
+        // Fast, so the line's time does not dominate; the timing at slow speeds
+        // is tested below the widgets.
+        options.baud = 115200;
         sim = std::make_unique<TSimHarness>(options);
         ASSERT_TRUE(sim->Start());
         ShellTest::SetUp();
+        StoreHostSpeed(options.baud);
     }
     void TearDown() override
     {
