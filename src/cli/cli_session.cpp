@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "cli/cli_errors.h"
 #include "cli/link_settings.h"
@@ -13,6 +14,7 @@
 #include "platform/device_names.h"
 #include "platform/message_catalog.h"
 #include "platform/user_store.h"
+#include "platform/utf8_path.h"
 #include "procedures/printer_steps.h"
 #include "procedures/procedure_cancel.h"
 #include "procedures/procedure_error.h"
@@ -31,15 +33,27 @@ namespace fs = std::filesystem;
 // must not change them, so the component gets a copy of the store.
 std::string CopyOfTheStore()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelt-cli-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        throw ECliError(kExitUsage, "no se pudo crear una carpeta temporal en " + pattern.substr(0, pattern.size() - 13));
-    const std::string stored = TUserStore::DefaultPath();
     std::error_code ec;
-    if (fs::exists(stored, ec))
-        fs::copy_file(stored, pattern + "/registry.ini", ec);
-    return pattern;
+    const fs::path temporary = fs::temp_directory_path(ec);
+    if (ec)
+        throw ECliError(kExitUsage, "no se encontró una carpeta temporal");
+    std::random_device random;
+    fs::path folder;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        folder = temporary / ("kelt-cli-" + std::to_string(random()));
+        if (fs::create_directory(folder, ec))
+            break;
+        folder.clear();
+    }
+    if (folder.empty())
+        throw ECliError(kExitUsage, "no se pudo crear una carpeta temporal en " + PathUtf8(temporary));
+    const std::string copy = PathUtf8(folder / "registry.ini");
+    TUserStore stored(TUserStore::DefaultPath());
+    TUserStore own(copy);
+    if (stored.Load())
+        own.CopyKeys(stored, {TFPCustomControl::DefaultRegistryKey, kDevicesStoreKey});
+    own.Save();
+    return PathUtf8(folder);
 }
 
 } // namespace

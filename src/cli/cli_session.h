@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cli/cli_output.h"
-#include "cli/interrupt_watch.h"
+#include "platform/interrupt_watch.h"
 #include "link/link_types.h"
 
 namespace kelt {

@@ -3,14 +3,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
-
-#include <unistd.h>
 
 #include "cli/cli_commands.h"
 #include "cli/cli_errors.h"
 #include "cli/cli_session.h"
 #include "cli/parse_error_text.h"
+#include "platform/console.h"
 #include "platform/message_catalog.h"
 #include "platform/message_queue.h"
 
@@ -57,6 +57,7 @@ int main(int argc, char** argv)
             window->Post(TCliSession::kWakeMessage);
     });
     SelectLanguage("es");
+    UseUtf8Console();
 
     TCliContext context;
     context.watch = &watch;
@@ -99,12 +100,16 @@ int main(int argc, char** argv)
     SpanishGroups(app);
 
     // The output mode is known only after parsing; the callbacks run after it.
-    TCliOutput output(std::cout, std::cerr, false, ::isatty(STDERR_FILENO) == 1);
+    TCliOutput output(std::cout, std::cerr, false, StandardErrorIsTerminal());
     context.output = &output;
     app.parse_complete_callback([&] { output.SetJson(context.json); });
 
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+        // CLI11 takes them last first, without the program's name.
+        std::reverse(arguments.begin(), arguments.end());
+        arguments.pop_back();
+        app.parse(arguments);
     } catch (const CLI::ParseError& e) {
         // Help and version end well; every other complaint is a usage error.
         return app.exit(e) == 0 ? kExitDone : kExitUsage;

@@ -1,7 +1,5 @@
 #include "log_file.h"
 
-#include <langinfo.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -9,7 +7,9 @@
 #include <filesystem>
 
 #include "frame_format.h"
+#include "platform/local_clock.h"
 #include "platform/message_catalog.h"
+#include "platform/utf8_path.h"
 
 namespace kelt {
 
@@ -17,10 +17,7 @@ namespace {
 
 std::tm LocalNow()
 {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
+    return LocalTime(std::time(nullptr));
 }
 
 std::string TwoDigits(int value)
@@ -29,30 +26,6 @@ std::string TwoDigits(int value)
 }
 
 } // namespace
-
-char FormatSeparator(const char* format, char fallback)
-{
-    for (const char* p = format; p && *p; ++p) {
-        if (*p != '%') {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            // A letter or a byte of a longer character is no separator this
-            // 8-bit log can carry.
-            return c < 0x80 && std::ispunct(c) ? *p : fallback;
-        }
-        ++p;
-        if (*p == 'E' || *p == 'O')
-            ++p;
-        switch (*p) {
-        case 'D': return '/';   // %m/%d/%y
-        case 'F': return '-';   // %Y-%m-%d
-        case 'T':
-        case 'R': return ':';   // %H:%M:%S, %H:%M
-        case '\0': return fallback;
-        default: break;
-        }
-    }
-    return fallback;
-}
 
 TLogFile::~TLogFile()
 {
@@ -72,15 +45,15 @@ void TLogFile::Open()
     if (open_)
         return;
     std::error_code ec;
-    const bool exists = std::filesystem::exists(fileName_, ec);
+    const bool exists = std::filesystem::exists(Utf8Path(fileName_), ec);
     if (exists && append_) {
-        file_ = std::fopen(fileName_.c_str(), "ab");
+        file_ = OpenFileUtf8(fileName_, "ab");
         if (!file_)
             throw TLogFileError(Tr("Can't open file"));
     } else {
-        if (exists && std::remove(fileName_.c_str()) != 0)
+        if (exists && !std::filesystem::remove(Utf8Path(fileName_), ec))
             throw TLogFileError(Tr("Can't delete file"));
-        file_ = std::fopen(fileName_.c_str(), "wb");
+        file_ = OpenFileUtf8(fileName_, "wb");
         if (!file_)
             throw TLogFileError(Tr("Can't create file"));
     }
@@ -125,14 +98,14 @@ void TLogFile::Write(const std::string& text)
 void TLogFile::WriteDate()
 {
     const std::tm now = LocalNow();
-    const char s = FormatSeparator(nl_langinfo(D_FMT), '/');
+    const char s = LocaleDateSeparator();
     Write(TwoDigits(now.tm_mday) + s + TwoDigits(now.tm_mon + 1) + s + std::to_string(now.tm_year + 1900));
 }
 
 void TLogFile::WriteTime()
 {
     const std::tm now = LocalNow();
-    const char s = FormatSeparator(nl_langinfo(T_FMT), ':');
+    const char s = LocaleTimeSeparator();
     Write(TwoDigits(now.tm_hour) + s + TwoDigits(now.tm_min) + s + TwoDigits(now.tm_sec) + " : ");
 }
 

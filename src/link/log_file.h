@@ -6,11 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/local_clock.h"
+
 namespace kelt {
 
-// The separator a date or time format of the locale puts between its fields
-// (nl_langinfo's D_FMT or T_FMT); fallback when it has none this log can carry.
-char FormatSeparator(const char* format, char fallback);
 
 class TLogFileError : public std::runtime_error {
 public:

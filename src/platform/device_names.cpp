@@ -5,16 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <vector>
-
-#include <glob.h>
 
 namespace kelt {
 
 namespace {
 
-constexpr const char* kDevicesSection = "Devices";
-constexpr const char* kUsbPattern = "/dev/ttyACM*";
+constexpr const char* kDevicesSection = kDevicesStoreKey;
 
 bool IsDigit(char c)
 {
@@ -91,27 +87,6 @@ bool SetStoredDeviceForPort(TUserStore& store, int portOrdinal, const std::strin
         return true;
     }
     return store.WriteString(kDevicesSection, PortValueName(portOrdinal), path);
-}
-
-std::string LastDeviceMatching(const std::string& pattern)
-{
-    glob_t found{};
-    std::vector<std::string> paths;
-    if (::glob(pattern.c_str(), 0, nullptr, &found) == 0)
-        paths.assign(found.gl_pathv, found.gl_pathv + found.gl_pathc);
-    ::globfree(&found);
-    if (paths.empty())
-        return {};
-    return *std::max_element(paths.begin(), paths.end(), NaturalNameLess);
-}
-
-std::string BuiltInDeviceForPort(int portOrdinal)
-{
-    if (!ValidOrdinal(portOrdinal))
-        return {};
-    if (portOrdinal == kUsbPortOrdinal)
-        return LastDeviceMatching(kUsbPattern);
-    return "/dev/ttyS" + std::to_string(portOrdinal);
 }
 
 TPortDevice ResolvePortDevice(int portOrdinal, const std::string& stored)

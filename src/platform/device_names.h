@@ -10,6 +10,8 @@ class TUserStore;
 
 constexpr int kUsbPortOrdinal = 16;
 constexpr int kPortCount = kUsbPortOrdinal + 1;
+// The store's key that maps ports to devices.
+constexpr const char* kDevicesStoreKey = "Devices";
 
 // Where a port's device comes from, the first that names one winning.
 enum class TDeviceSource { Environment, Store, BuiltIn };

@@ -1,9 +1,8 @@
 #include "ini_file.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
-#include <cerrno>
-
+#include "utf8_path.h"
 #include "whole_file.h"
 
 namespace kelt {
@@ -54,10 +53,11 @@ bool TIniFile::Load()
     sections_.assign(1, Section{});
     sectionIndex_.clear();
 
-    struct stat info{};
-    if (::stat(path_.c_str(), &info) != 0)
-        return errno == ENOENT;
-    if (!S_ISREG(info.st_mode))
+    std::error_code ec;
+    const auto type = std::filesystem::status(Utf8Path(path_), ec).type();
+    if (type == std::filesystem::file_type::not_found)
+        return true;
+    if (ec || type != std::filesystem::file_type::regular)
         return false;
     std::string text;
     if (ReadWholeFile(path_, text) != TFileReadResult::Ok)
@@ -200,11 +200,10 @@ bool TIniFile::UpdateFile() const
 {
     // Renaming over a device or a folder would replace it: only a regular
     // file, or none yet, is written.
-    struct stat old{};
-    const bool exists = ::stat(path_.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode))
-        return false;
-    if (!exists && errno != ENOENT)
+    std::error_code ec;
+    const auto type = std::filesystem::status(Utf8Path(path_), ec).type();
+    if (type != std::filesystem::file_type::not_found &&
+        (ec || type != std::filesystem::file_type::regular))
         return false;
     return WriteFileAtomically(path_, Text(), 0644);
 }

@@ -2,6 +2,7 @@
 // A file written from start to end by one owner: the scan data and the
 // comma-separated audit. Closed when it goes.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,12 +25,14 @@ public:
 
     // All the bytes or false; false as well when no file is open.
     bool Write(std::string_view bytes);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return handle_ != kNoFile; }
     // False when the last data could not be written out.
     bool Close();
 
 private:
-    int fd_ = -1;
+    // A descriptor or a Windows handle, whichever the platform has.
+    static constexpr std::intptr_t kNoFile = -1;
+    std::intptr_t handle_ = kNoFile;
 };
 
 } // namespace kelt

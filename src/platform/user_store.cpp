@@ -1,12 +1,11 @@
 #include "user_store.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
-#include <pwd.h>
-#include <unistd.h>
-
+#include "registry_access.h"
+#include "utf8_path.h"
 #include "whole_file.h"
 
 namespace kelt {
@@ -56,29 +55,9 @@ bool ValidName(const std::string& name)
     return Trimmed(name) == name;
 }
 
-std::string HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return ".";
-}
-
 } // namespace
 
-std::string TUserStore::DefaultPath()
-{
-    std::string base;
-    // A relative XDG_CONFIG_HOME is invalid and ignored.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        base = config;
-    else
-        base = HomeFolder() + "/.config";
-    return base + "/kelt/registry.ini";
-}
-
-TUserStore::TUserStore(std::string path) : path_(std::move(path)) {}
+TUserStore::TUserStore(std::string path) : path_(std::move(path)), registry_(IsRegistryLocation(path_)) {}
 
 std::string TUserStore::Normalize(const std::string& key)
 {
@@ -94,6 +73,13 @@ bool TUserStore::ValidKey(const std::string& key)
 
 bool TUserStore::Load()
 {
+    if (registry_) {
+        sections_.clear();
+        fetched_.clear();
+        changed_.clear();
+        removed_.clear();
+        return true;
+    }
     std::string text;
     switch (ReadWholeFile(path_, text)) {
     case TFileReadResult::Ok: break;
@@ -141,8 +127,10 @@ bool TUserStore::Load()
 
 bool TUserStore::Save() const
 {
+    if (registry_)
+        return SaveRegistry();
     namespace fs = std::filesystem;
-    const fs::path target(path_);
+    const fs::path target = Utf8Path(path_);
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
@@ -165,7 +153,10 @@ bool TUserStore::Save() const
 
 bool TUserStore::KeyExists(const std::string& key) const
 {
-    return ValidKey(key) && sections_.count(Normalize(key)) != 0;
+    if (!ValidKey(key))
+        return false;
+    Fetch(key);
+    return sections_.count(Normalize(key)) != 0;
 }
 
 bool TUserStore::CreateKey(const std::string& key)
@@ -177,6 +168,8 @@ TUserStore::Section* TUserStore::SectionFor(const std::string& key)
 {
     if (!ValidKey(key))
         return nullptr;
+    Fetch(key);
+    changed_.insert(Normalize(key));
     Section& section = sections_[Normalize(key)];
     if (section.displayName.empty())
         section.displayName = WithoutLeadingBackslashes(key);
@@ -187,6 +180,7 @@ const TUserStore::Value* TUserStore::Find(const std::string& key, const std::str
 {
     if (!ValidKey(key))
         return nullptr;
+    Fetch(key);
     auto section = sections_.find(Normalize(key));
     if (section == sections_.end())
         return nullptr;
@@ -220,10 +214,15 @@ std::optional<std::string> TUserStore::ReadString(const std::string& key, const 
 
 bool TUserStore::WriteInteger(const std::string& key, const std::string& name, int value)
 {
-    return WriteString(key, name, std::to_string(value));
+    return WriteValue(key, name, std::to_string(value), true);
 }
 
 bool TUserStore::WriteString(const std::string& key, const std::string& name, const std::string& value)
+{
+    return WriteValue(key, name, value, false);
+}
+
+bool TUserStore::WriteValue(const std::string& key, const std::string& name, const std::string& value, bool integer)
 {
     if (!ValidName(name) || HasLineBreak(value))
         return false;
@@ -234,6 +233,8 @@ bool TUserStore::WriteString(const std::string& key, const std::string& name, co
     if (stored.displayName.empty())
         stored.displayName = name;
     stored.text = value;
+    stored.integer = integer;
+    removed_[Normalize(key)].erase(stored.displayName);
     return true;
 }
 
@@ -241,8 +242,61 @@ bool TUserStore::DeleteValue(const std::string& key, const std::string& name)
 {
     if (!ValidKey(key))
         return false;
+    Fetch(key);
     auto section = sections_.find(Normalize(key));
-    return section != sections_.end() && section->second.values.erase(LowerAscii(name)) > 0;
+    if (section == sections_.end())
+        return false;
+    auto value = section->second.values.find(LowerAscii(name));
+    if (value == section->second.values.end())
+        return false;
+    changed_.insert(section->first);
+    removed_[section->first].insert(value->second.displayName);
+    section->second.values.erase(value);
+    return true;
+}
+
+void TUserStore::CopyKeys(const TUserStore& other, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        if (!other.KeyExists(key))
+            continue;
+        const Section& from = other.sections_.at(Normalize(key));
+        for (const auto& [lower, value] : from.values)
+            WriteValue(key, value.displayName, value.text, value.integer);
+    }
+}
+
+void TUserStore::Fetch(const std::string& key) const
+{
+    const std::string normalized = Normalize(key);
+    if (!registry_ || !fetched_.insert(normalized).second)
+        return;
+    std::vector<TRegistryValue> values;
+    if (!ReadRegistryKey(path_, WithoutLeadingBackslashes(key), values))
+        return;
+    Section& section = sections_[normalized];
+    if (section.displayName.empty())
+        section.displayName = WithoutLeadingBackslashes(key);
+    for (TRegistryValue& value : values)
+        section.values.emplace(LowerAscii(value.name), Value{value.name, std::move(value.text), value.integer});
+}
+
+bool TUserStore::SaveRegistry() const
+{
+    bool ok = true;
+    for (const std::string& normalized : changed_) {
+        auto section = sections_.find(normalized);
+        if (section == sections_.end())
+            continue;
+        std::vector<TRegistryValue> values;
+        for (const auto& [lower, value] : section->second.values)
+            values.push_back({value.displayName, value.text, value.integer});
+        std::vector<std::string> removed;
+        if (auto gone = removed_.find(normalized); gone != removed_.end())
+            removed.assign(gone->second.begin(), gone->second.end());
+        ok = WriteRegistryKey(path_, section->second.displayName, values, removed) && ok;
+    }
+    return ok;
 }
 
 } // namespace kelt

@@ -1,9 +1,11 @@
 #pragma once
-// The per-user settings store that stands in for the registry: an INI-style
-// file whose sections are key paths.
+// The per-user settings store: on Windows the registry under
+// HKEY_CURRENT_USER; elsewhere, and for any file named, an INI-style file
+// whose sections are key paths.
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace kelt {
@@ -12,8 +14,12 @@ enum class TStoreRead { Ok, Missing, NotInteger };
 
 class TUserStore {
 public:
-    // Default location: $XDG_CONFIG_HOME/kelt/registry.ini (~/.config/kelt/...).
+    // Default location: on Windows the registry (kRegistryLocation); elsewhere
+    // $XDG_CONFIG_HOME/kelt/registry.ini (~/.config/kelt/...).
     static std::string DefaultPath();
+    // "HKEY_CURRENT_USER", or a key below it ("HKEY_CURRENT_USER\\Software\\X")
+    // under which the store's keys then lie. Windows only.
+    static constexpr const char* kRegistryLocation = "HKEY_CURRENT_USER";
 
     explicit TUserStore(std::string path = DefaultPath());
 
@@ -36,6 +42,8 @@ public:
     // break, is refused.
     bool WriteInteger(const std::string& key, const std::string& name, int value);
     bool WriteString(const std::string& key, const std::string& name, const std::string& value);
+    // The values of the keys given, as another store holds them (not saved yet).
+    void CopyKeys(const TUserStore& other, std::initializer_list<const char*> keys);
     // Removes one value; the key stays. True when it was there.
     bool DeleteValue(const std::string& key, const std::string& name);
 
@@ -45,6 +53,7 @@ private:
     struct Value {
         std::string displayName;
         std::string text;
+        bool integer = false;  // a DWORD in the registry
     };
     struct Section {
         std::string displayName;
@@ -53,9 +62,17 @@ private:
     static std::string Normalize(const std::string& key);
     const Value* Find(const std::string& key, const std::string& name) const;
     Section* SectionFor(const std::string& key);
+    bool WriteValue(const std::string& key, const std::string& name, const std::string& value, bool integer);
+    // The registry is read one key at a time, when it is first asked about.
+    void Fetch(const std::string& key) const;
+    bool SaveRegistry() const;
 
     std::string path_;
-    std::map<std::string, Section> sections_;  // by normalized key
+    bool registry_ = false;
+    mutable std::map<std::string, Section> sections_;  // by normalized key
+    mutable std::set<std::string> fetched_;
+    std::set<std::string> changed_;
+    std::map<std::string, std::set<std::string>> removed_;  // display names by normalized key
 };
 
 } // namespace kelt

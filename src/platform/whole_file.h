@@ -3,8 +3,6 @@
 // section files read all of it, split it into lines and put a new version in
 // place in one step, so a reader never sees half of one.
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +17,9 @@ TFileReadResult ReadWholeFile(const std::string& path, std::string& text);
 // The lines of a text without their line breaks; CRs before the LF go too.
 std::vector<std::string> TextLines(const std::string& text);
 
-// All the bytes to fd, resuming after short writes and interruptions.
-bool WriteAllBytes(int fd, std::string_view bytes);
-
 // Writes text to a temporary file beside path, flushes it to the disk and
 // renames it over path. The old file's permissions stay; a new file gets
 // newMode. On failure the old file is as it was and the temporary one gone.
-bool WriteFileAtomically(const std::string& path, const std::string& text, mode_t newMode);
+bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned newMode);
 
 } // namespace kelt

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "control/custom_control.h"
+#include "platform/local_clock.h"
 #include "procedures/procedure_error.h"
 
 namespace kelt {
@@ -48,8 +49,7 @@ int DaysInMonth(int year, int month)
 TDiagDateTime TDiagDateTime::Now()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTime(now);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
 }
 

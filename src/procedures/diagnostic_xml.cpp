@@ -1,12 +1,11 @@
 // The diagnostic file: every value of the diagnostic data in a fixed order.
 
-#include <langinfo.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "link/log_file.h"
+#include "platform/local_clock.h"
 #include "platform/whole_file.h"
 #include "procedures/diagnostic_data.h"
 #include "procedures/procedure_error.h"
@@ -20,8 +19,8 @@ namespace {
 // "dd/mm/yyyy hh:mm" with the separators of the user's locale.
 std::string FileDateTime(const TDiagDateTime& t)
 {
-    const char date = FormatSeparator(nl_langinfo(D_FMT), '/');
-    const char time = FormatSeparator(nl_langinfo(T_FMT), ':');
+    const char date = LocaleDateSeparator();
+    const char time = LocaleTimeSeparator();
     char text[32];
     std::snprintf(text, sizeof text, "%02d%c%02d%c%04d %02d%c%02d", t.Day, date, t.Month, date, t.Year, t.Hour, time,
                   t.Minute);

@@ -1,10 +1,9 @@
 #include "procedures/line_advice.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <vector>
 
+#include "platform/device_access.h"
 #include "platform/device_names.h"
 
 namespace kelt {
@@ -72,7 +71,7 @@ std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, 
     std::vector<std::string> causes;
     switch (error) {
     case EFP_E_InvalidCom:
-        if (path.empty() || ::access(path.c_str(), F_OK) != 0)
+        if (ProbeDeviceAccess(path) == TDeviceAccess::Missing)
             causes = {"el dispositivo no existe: el adaptador USB no está enchufado o el puerto elegido no es el "
                       "de la impresora (Herramientas > Configurar IF)",
                       "un adaptador USB-serie se asigna a un puerto en Herramientas > Configurar IF, "
@@ -82,7 +81,7 @@ std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, 
                       kWrongPort};
         break;
     case EFP_E_ComInUse:
-        if (!path.empty() && ::access(path.c_str(), R_OK | W_OK) != 0)
+        if (ProbeDeviceAccess(path) == TDeviceAccess::Denied)
             causes = {"su usuario no tiene permiso sobre el dispositivo: agréguelo al grupo dialout "
                       "(sudo adduser $USER dialout) y vuelva a iniciar la sesión"};
         else

@@ -6,6 +6,7 @@
 #include "control/fp_date.h"
 #include "control/mirra_host_control.h"
 #include "procedures/printer_steps.h"
+#include "platform/local_clock.h"
 #include "procedures/procedure_error.h"
 
 namespace kelt {
@@ -71,8 +72,7 @@ std::string FPDateTimeLabel(const TFPDateTime& when)
 TFPDateTime LocalDateTimeNow()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTime(now);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 

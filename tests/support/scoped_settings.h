@@ -42,20 +42,39 @@ private:
     TLinkTimeouts saved_;
 };
 
+// setenv and unsetenv, which Windows spells otherwise.
+inline void SetEnvironmentVariable(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    ::_putenv_s(name, value.c_str());
+#else
+    ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+inline void RemoveEnvironmentVariable(const char* name)
+{
+#ifdef _WIN32
+    ::_putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
+
 class TEnvScope {
 public:
     TEnvScope(const char* name, const std::string& value) : name_(name)
     {
         if (const char* old = std::getenv(name))
             saved_ = old;
-        ::setenv(name, value.c_str(), 1);
+        SetEnvironmentVariable(name, value);
     }
     ~TEnvScope()
     {
         if (saved_)
-            ::setenv(name_, saved_->c_str(), 1);
+            SetEnvironmentVariable(name_, *saved_);
         else
-            ::unsetenv(name_);
+            RemoveEnvironmentVariable(name_);
     }
     TEnvScope(const TEnvScope&) = delete;
     TEnvScope& operator=(const TEnvScope&) = delete;

@@ -1,4 +1,4 @@
-#include "cli/interrupt_watch.h"
+#include "platform/interrupt_watch.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -49,15 +49,20 @@ void TInterruptWatch::Run()
             return;
         if (signal == SIGUSR1)
             continue;
-        if (interrupted_.exchange(true)) {
-            // Asked twice: the technician does not want to wait for the printer.
-            static const char text[] = "\nkelt-cli: interrumpido\n";
-            (void)!::write(STDERR_FILENO, text, sizeof text - 1);
-            std::_Exit(kInterruptedExit);
-        }
-        if (wake_)
-            wake_();
+        Interrupt();
     }
+}
+
+void TInterruptWatch::Interrupt()
+{
+    if (interrupted_.exchange(true)) {
+        // Asked twice: the technician does not want to wait for the printer.
+        static const char text[] = "\nkelt-cli: interrumpido\n";
+        (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+        std::_Exit(kInterruptedExit);
+    }
+    if (wake_)
+        wake_();
 }
 
 } // namespace kelt

@@ -1,6 +1,6 @@
-#include "serial_devices.h"
+#include "platform/serial_devices.h"
 
-#include "device_names.h"
+#include "platform/device_names.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #pragma once
-// Ctrl+C (SIGINT) and SIGTERM on a thread of their own: the first one asks the
-// running work to stop and wakes the component's wait; a second one ends the
-// process at once. Create it before any other thread, so every thread
-// inherits the blocked signals.
+// Ctrl+C (and on POSIX SIGTERM, on Windows closing the console): the first one
+// asks the running work to stop and wakes the component's wait; a second one
+// ends the process at once. Create it before any other thread: on POSIX every
+// thread inherits the signals it blocks.
 
 #include <atomic>
 #include <functional>
@@ -21,6 +21,7 @@ public:
 
 private:
     void Run();
+    void Interrupt();
 
     std::function<void()> wake_;
     std::atomic<bool> interrupted_{false};

@@ -1,4 +1,5 @@
-#include "whole_file.h"
+#include "platform/whole_file.h"
+#include "platform/posix/fd_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,26 +30,6 @@ TFileReadResult ReadWholeFile(const std::string& path, std::string& text)
     }
 }
 
-std::vector<std::string> TextLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        // Nothing written here ends a line in a CR, so every CR before the
-        // line break is part of the break: a value read back stays as it was
-        // saved, however many saves and reloads it goes through.
-        while (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
 bool WriteAllBytes(int fd, std::string_view bytes)
 {
     size_t done = 0;
@@ -63,7 +44,7 @@ bool WriteAllBytes(int fd, std::string_view bytes)
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, mode_t newMode)
+bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned newMode)
 {
     namespace fs = std::filesystem;
     const fs::path target(path);
@@ -80,7 +61,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, mode_
         return false;
     // Keep the permissions a user gave the old file.
     struct stat old{};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newMode);
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : static_cast<mode_t>(newMode));
 
     bool ok = WriteAllBytes(fd, text) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

@@ -1,4 +1,4 @@
-#include "device_watcher.h"
+#include "platform/device_watcher.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "platform/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,16 +6,18 @@
 
 #include <cerrno>
 
-#include "whole_file.h"
+#include "platform/posix/fd_io.h"
 
 namespace kelt {
 
 TCreateResult TOutputFile::CreateNew(const std::string& path)
 {
     Close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ >= 0)
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        handle_ = fd;
         return TCreateResult::Created;
+    }
     return errno == EEXIST ? TCreateResult::Exists : TCreateResult::Failed;
 }
 
@@ -36,15 +38,15 @@ bool TOutputFile::Replace(const std::string& path)
 
 bool TOutputFile::Write(std::string_view bytes)
 {
-    return fd_ >= 0 && WriteAllBytes(fd_, bytes);
+    return handle_ != kNoFile && WriteAllBytes(static_cast<int>(handle_), bytes);
 }
 
 bool TOutputFile::Close()
 {
-    if (fd_ < 0)
+    if (handle_ == kNoFile)
         return true;
-    const bool ok = ::close(fd_) == 0;
-    fd_ = -1;
+    const bool ok = ::close(static_cast<int>(handle_)) == 0;
+    handle_ = kNoFile;
     return ok;
 }
 
