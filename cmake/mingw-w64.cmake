@@ -18,6 +18,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tests and discovery run the programs under Wine.
-find_program(KELT_WINE NAMES wine wine64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KELT_WINE})
+# Tests and discovery run the programs under Wine (set up in CMakeLists.txt).
+find_program(KELT_WINE NAMES wine wine64)

@@ -2,6 +2,10 @@
 // A serial or USB character device in raw mode, with time-outs on every read
 // and write and an abort that wakes a blocked call from another thread.
 
+#ifdef _WIN32
+#include "platform/win32/serial_device_win32.h"
+#else
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -69,3 +73,5 @@ private:
 };
 
 } // namespace kelt
+
+#endif

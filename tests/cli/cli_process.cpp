@@ -14,7 +14,23 @@ extern char** environ;
 
 namespace kelt::testing {
 
+namespace {
+
+std::vector<std::string> CliCommand(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{KELT_CLI_PROGRAM};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+} // namespace
+
 TCliProcess::TCliProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+    : TCliProcess(env, CliCommand(args))
+{
+}
+
+TCliProcess::TCliProcess(const std::map<std::string, std::string>& env, std::vector<std::string> argvText)
 {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -37,8 +53,6 @@ TCliProcess::TCliProcess(const std::vector<std::string>& args, const std::map<st
         envp.push_back(v.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> argvText{KELT_CLI_PROGRAM};
-    argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argvText)
         argv.push_back(a.data());
@@ -49,7 +63,7 @@ TCliProcess::TCliProcess(const std::vector<std::string>& args, const std::map<st
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (posix_spawn(&pid_, KELT_CLI_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&pid_, argvText.front().c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -115,6 +129,13 @@ TCliResult RunCli(const std::vector<std::string>& args, const std::map<std::stri
 {
     TCliProcess process(args, env);
     return process.Finish();
+}
+
+TCliResult RunProgram(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
+                      int boundSeconds)
+{
+    TCliProcess process(env, command);
+    return process.Finish(boundSeconds);
 }
 
 } // namespace kelt::testing

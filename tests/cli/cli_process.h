@@ -20,6 +20,8 @@ class TCliProcess {
 public:
     // env: variables set (or replaced) in the child's environment.
     TCliProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+    // Another program: command holds its path and its arguments.
+    TCliProcess(const std::map<std::string, std::string>& env, std::vector<std::string> command);
     ~TCliProcess();
     TCliProcess(const TCliProcess&) = delete;
     TCliProcess& operator=(const TCliProcess&) = delete;
@@ -38,5 +40,7 @@ private:
 
 // Runs it to the end.
 TCliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+TCliResult RunProgram(const std::vector<std::string>& command, const std::map<std::string, std::string>& env,
+                      int boundSeconds = 60);
 
 } // namespace kelt::testing

@@ -110,7 +110,7 @@ TEST_F(LogFileTest, SpanishCatalogueTranslatesTheFixedLines)
 TEST_F(LogFileTest, ReplaceOrAppendAnExistingFile)
 {
     {
-        std::ofstream old(path_);
+        std::ofstream old(path_, std::ios::binary);
         old << "old period\r\n";
     }
     TLogFile log;

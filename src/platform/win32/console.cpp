@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <cstdio>
+
 #include "platform/win32/wide_text.h"
 
 namespace kelt {
@@ -24,6 +28,10 @@ void UseUtf8Console()
 {
     ::SetConsoleOutputCP(CP_UTF8);
     ::SetConsoleCP(CP_UTF8);
+    // The program's output is the same bytes on every platform: JSON lines and
+    // texts that scripts read, not text for the C library to turn LF into CR LF.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
 bool StandardErrorIsTerminal()
