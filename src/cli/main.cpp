@@ -67,6 +67,9 @@ int main(int argc, char** argv)
                  "se indiquen aquí (sólo para esta ejecución).",
                  "kelt-cli");
     Spanish(app);
+    // Options are "--name" everywhere; on Windows CLI11 would also take
+    // "/name", and so a path such as /tmp/logo.bmp for an unknown option.
+    app.allow_windows_style_options(false);
     app.option_defaults()->group("Opciones");
     app.set_help_flag("-h,--help", "Muestra esta ayuda");
     app.set_help_all_flag("--help-all", "Muestra la ayuda de todos los subcomandos");

@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPort = "Com5";
-constexpr const char* kMissingPort = "Com9";
+// No device behind it on either side.
+constexpr const char* kMissingPort = "Com12";
 
 std::string Env(const char* name)
 {
@@ -60,17 +61,20 @@ std::string WithoutClock(const std::string& text)
 {
     static const std::regex time(R"(\d\d([:.])\d\d(\1\d\d)?)");
     static const std::regex date(R"(\d\d([/.-])\d\d\1\d\d\d\d)");
-    return std::regex_replace(std::regex_replace(text, time, "hh:mm"), date, "dd/mm/yyyy");
+    static const std::regex took(R"(\(\d+ s\))");
+    return std::regex_replace(
+        std::regex_replace(std::regex_replace(text, time, "hh:mm"), date, "dd/mm/yyyy"), took, "(n s)");
 }
 
-// Each file of a folder: its name and its bytes, clock aside.
+// Each file of a folder but the traffic logs: its name and its bytes, clock aside.
 std::map<std::string, std::string> FolderFiles(const std::string& folder)
 {
     static const std::regex digits(R"(\d{4,})");
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        files[std::regex_replace(entry.path().filename().string(), digits, "#")] =
-            WithoutClock(ReadFileText(entry.path().string()));
+        if (entry.path().extension() != ".log")
+            files[std::regex_replace(entry.path().filename().string(), digits, "#")] =
+                WithoutClock(ReadFileText(entry.path().string()));
     return files;
 }
 
@@ -96,9 +100,8 @@ protected:
         shared_ = std::make_unique<TTempDir>();
         link_ = shared_->File("printer");
         // Wine rewrites its COM links from this key when it starts.
-        for (const auto& [port, target] : {std::pair{"COM5", link_}, {"COM9", shared_->File("no-such-device")}})
-            RunProgram({wine_, "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", port, "/d", target, "/f"},
-                       WineEnv(), 120);
+        RunProgram({wine_, "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM5", "/d", link_, "/f"}, WineEnv(),
+                   120);
         RunProgram({"/usr/bin/wineserver", "-k"}, WineEnv(), 60);
         RunProgram({"/usr/bin/wineserver", "-w"}, WineEnv(), 60);
     }
@@ -170,7 +173,7 @@ TEST_P(WineCli, SaysAndWritesWhatTheLinuxProgramDoes)
         std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", dir_.File("config")},
                                                {"TMPDIR", dir_.Path()},
                                                {"KELT_DEVICE_COM5", link_},
-                                               {"KELT_DEVICE_COM9", absent}};
+                                               {"KELT_DEVICE_COM12", absent}};
         std::vector<std::string> command{KELT_CLI_PROGRAM};
         for (const std::string& arg : Arguments(c, linuxFolder))
             command.push_back(arg);
@@ -190,7 +193,7 @@ TEST_P(WineCli, SaysAndWritesWhatTheLinuxProgramDoes)
     const TRunNames linuxNames{linuxFolder, {link_, absent}};
     // The JSON form of \\.\COM5 doubles its backslashes.
     const TRunNames windowsNames{windowsFolder,
-                                 {"\\\\\\\\.\\\\COM5", "\\\\\\\\.\\\\COM9", "\\\\.\\COM5", "\\\\.\\COM9"}};
+                                 {"\\\\\\\\.\\\\COM5", "\\\\\\\\.\\\\COM12", "\\\\.\\COM5", "\\\\.\\COM12"}};
     EXPECT_EQ(Normalized(onWindows.out, windowsNames), Normalized(onLinux.out, linuxNames));
     EXPECT_EQ(Normalized(onWindows.err, windowsNames), Normalized(onLinux.err, linuxNames));
 
@@ -199,8 +202,15 @@ TEST_P(WineCli, SaysAndWritesWhatTheLinuxProgramDoes)
     EXPECT_EQ(FolderFiles(windowsFolder), linuxFiles);
 
     if (c.decode) {
-        // Both read the same log: the one the Linux program wrote.
+        // Each traffic log, decoded by its own program, tells the same story;
+        // the frames themselves differ, each open drawing its own sequence.
         const std::string log = linuxFolder + "/" + c.decode;
+        const TCliResult linuxOwn = RunProgram({KELT_CLI_PROGRAM, "decode", log}, {}, 60);
+        const TCliResult windowsOwn =
+            RunProgram({wine_, exe_, "decode", windowsFolder + "/" + c.decode}, WineEnv(), 120);
+        EXPECT_EQ(WithoutClock(windowsOwn.out), WithoutClock(linuxOwn.out));
+
+        // The same log reads the same on both.
         const TCliResult linuxDecode = RunProgram({KELT_CLI_PROGRAM, "decode", log}, {}, 60);
         const TCliResult windowsDecode = RunProgram({wine_, exe_, "decode", log}, WineEnv(), 120);
         EXPECT_EQ(linuxDecode.exitCode, 0) << linuxDecode.err;
