@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include <arpa/inet.h>
+#include "ip_literal.h"
 
 namespace kelt {
 
@@ -95,8 +95,7 @@ std::optional<TNetworkAddress> ParseNetworkAddress(const std::string& name)
             return std::nullopt;
         address.host = rest.substr(1, close - 1);
         address.port = rest.substr(close + 2);
-        in6_addr v6{};
-        if (::inet_pton(AF_INET6, address.host.c_str(), &v6) != 1)
+        if (!ParseIpv6(address.host))
             return std::nullopt;
     } else {
         const size_t colon = rest.rfind(':');
@@ -114,17 +113,17 @@ std::optional<TNetworkAddress> ParseNetworkAddress(const std::string& name)
 
 bool IsLocalNetworkHost(const std::string& host)
 {
-    in_addr v4{};
-    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) {
-        const uint32_t a = ntohl(v4.s_addr);
+    if (const auto v4 = ParseIpv4(host)) {
+        const uint32_t a = uint32_t{(*v4)[0]} << 24 | uint32_t{(*v4)[1]} << 16 | uint32_t{(*v4)[2]} << 8 | (*v4)[3];
         auto in = [a](uint32_t net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
         return in(0x7F000000, 8) || in(0x0A000000, 8) || in(0xAC100000, 12) ||
                in(0xC0A80000, 16) || in(0xA9FE0000, 16);
     }
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
-        const uint8_t* b = v6.s6_addr;
-        if (IN6_IS_ADDR_LOOPBACK(&v6) || IN6_IS_ADDR_LINKLOCAL(&v6))
+    if (const auto v6 = ParseIpv6(host)) {
+        const TIpv6Bytes& b = *v6;
+        const bool loopback = b == TIpv6Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        const bool linkLocal = b[0] == 0xFE && (b[1] & 0xC0) == 0x80;
+        if (loopback || linkLocal)
             return true;
         return (b[0] & 0xFE) == 0xFC;  // unique local
     }

@@ -47,8 +47,22 @@ struct TRunNames {
     std::vector<std::string> devices;  // the device paths the program names
 };
 
+// "/tmp/x" as Windows names it: Z:\tmp\x (Wine gives the root the drive Z:).
+std::string WindowsPath(std::string path)
+{
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return "Z:" + path;
+}
+
 std::string Normalized(std::string text, const TRunNames& names)
 {
+    // The Windows program shows paths as Windows does, in texts and in JSON.
+    const std::string windows = WindowsPath(names.folder);
+    text = Replaced(text, Replaced(windows, "\\", "\\\\") + "\\\\", "<FOLDER>/");
+    text = Replaced(text, windows + "\\", "<FOLDER>/");
+    text = Replaced(text, windows, "<FOLDER>");
     text = Replaced(text, names.folder, "<FOLDER>");
     for (const std::string& device : names.devices)
         text = Replaced(text, device, "<DEVICE>");

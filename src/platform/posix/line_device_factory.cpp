@@ -1,8 +1,8 @@
-#include "line_device.h"
+#include "platform/line_device.h"
 
-#include "network_address.h"
-#include "network_device.h"
-#include "serial_device.h"
+#include "platform/network_address.h"
+#include "platform/network_device.h"
+#include "platform/serial_device.h"
 
 namespace kelt {
 

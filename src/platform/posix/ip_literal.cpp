@@ -1,0 +1,23 @@
+#include "platform/ip_literal.h"
+
+#include <arpa/inet.h>
+
+namespace kelt {
+
+std::optional<TIpv4Bytes> ParseIpv4(const std::string& text)
+{
+    TIpv4Bytes bytes{};
+    if (::inet_pton(AF_INET, text.c_str(), bytes.data()) != 1)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<TIpv6Bytes> ParseIpv6(const std::string& text)
+{
+    TIpv6Bytes bytes{};
+    if (::inet_pton(AF_INET6, text.c_str(), bytes.data()) != 1)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace kelt
