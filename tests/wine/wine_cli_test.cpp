@@ -136,6 +136,7 @@ protected:
     std::unique_ptr<TSimHarness> StartSim()
     {
         TSimOptions options;
+        options.baud = 9600;
         options.pace = true;
         options.linkPath = link_;
         auto sim = std::make_unique<TSimHarness>(options);

@@ -1,6 +1,6 @@
 #include "platform/serial_device.h"
 
-#include "wire_time.h"
+#include "platform/wire_time.h"
 
 #include <cerrno>
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/win32/wide_text.h"
+#include "platform/wire_time.h"
 
 namespace kelt {
 
@@ -219,9 +220,7 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
             ::WaitForSingleObject(AsHandle(abortEvent_), 1) == WAIT_OBJECT_0)
             return false;
     }
-    // Ten bits a byte: start, eight data bits, stop.
-    const auto wire = std::chrono::microseconds(static_cast<long long>(count) * 10 * 1000000 / bitsPerSecond_);
-    const Clock::time_point onWire = std::min(start + wire, deadline);
+    const Clock::time_point onWire = std::min<Clock::time_point>(start + WireTime(count, bitsPerSecond_), deadline);
     if (::WaitForSingleObject(AsHandle(abortEvent_), MillisecondsUntil(onWire)) == WAIT_OBJECT_0)
         return false;
     return true;
