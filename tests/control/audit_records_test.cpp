@@ -87,7 +87,10 @@ TEST(AuditRecords, TheThreeKindsInARowGiveTheirValuesInOrder)
 
 TEST(AuditRecords, AClosingIsNamedAfterItsZNumber)
 {
-    std::string closing = "2" + std::string("150324") + "0012" + std::string(120, '0');
+    std::string closing = "2";
+    closing += "150324";
+    closing += "0012";
+    closing += std::string(120, '0');
     ASSERT_EQ(closing.size(), 131u);
     const auto records = ParseAuditRecords(closing);
     ASSERT_EQ(records.size(), 1u);

@@ -260,7 +260,11 @@ INSTANTIATE_TEST_SUITE_P(Sets, AuditStart, ::testing::Values(
 
 std::string Header()
 {
-    std::string r = "1" + std::string("20123456789") + std::string("KIOSCO EL SOL, SRL") + std::string(22, ' ');
+    // Appended piece by piece: a literal + a temporary string makes GCC 12 warn at -O3.
+    std::string r = "1";
+    r += "20123456789";
+    r += "KIOSCO EL SOL, SRL";
+    r += std::string(22, ' ');
     r += "MR00012345" "150324" "0003" "0011" "010324" "0012" "150324";
     return r;
 }
@@ -270,6 +274,17 @@ std::string Closing(const std::string& number)
     std::string r = "2" "150324" + number + "000123456" "000021000";
     while (r.size() < 131)
         r.push_back(static_cast<char>('0' + r.size() % 10));
+    return r;
+}
+
+std::string Summary();
+
+// A stray line feed, then the second closing and the summary.
+std::string StrayByteClosingAndSummary()
+{
+    std::string r = "\n";
+    r += Closing("0012");
+    r += Summary();
     return r;
 }
 
@@ -290,7 +305,7 @@ protected:
         return Drive(audit, [](size_t n) {
             switch (n) {
             case 1: return Ok({Header() + Closing("0011"), "S"});
-            case 2: return Ok({"\n" + Closing("0012") + Summary(), "N"});
+            case 2: return Ok({StrayByteClosingAndSummary(), "N"});
             default: return Ok();
             }
         }, refused);
@@ -345,7 +360,7 @@ TEST_F(AuditOutputTest, SectionsGoIntoTheFileAfterEveryRecordNextToTheOnesItHad)
                   "KIOSCO EL SOL, SRL                      ");
     }
     audit.GetNextCommand();
-    ASSERT_TRUE(audit.ProcessAnswer(0, 0, 0, {"\n" + Closing("0012") + Summary(), "N"}));
+    ASSERT_TRUE(audit.ProcessAnswer(0, 0, 0, {StrayByteClosingAndSummary(), "N"}));
 
     TIniFile written(path);
     ASSERT_TRUE(written.Load());
