@@ -33,7 +33,10 @@ protected:
             for (uint16_t n = 1; n <= 8; ++n) {
                 TSimZClosing z;
                 z.number = n;
-                z.date = "0" + std::to_string(n) + "0324";
+                // Appended piece by piece: "0" + a temporary string makes GCC 12 warn at -O3.
+                z.date = "0";
+                z.date += std::to_string(n);
+                z.date += "0324";
                 d.zClosings.push_back(z);
             }
         });

@@ -291,8 +291,13 @@ protected:
         OperationsLinkTest::SetUp();
         Printer().With([](TPrinterData& d) {
             d.zClosings.clear();
-            for (uint16_t n = 9; n <= 16; ++n)
-                d.zClosings.push_back(Closing(n, (n < 10 ? "0" : "") + std::to_string(n) + "0324"));
+            for (uint16_t n = 9; n <= 16; ++n) {
+                // Appended piece by piece: a literal + a temporary string makes GCC 12 warn at -O3.
+                std::string date = n < 10 ? "0" : "";
+                date += std::to_string(n);
+                date += "0324";
+                d.zClosings.push_back(Closing(n, date));
+            }
         });
     }
 

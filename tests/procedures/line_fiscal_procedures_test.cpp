@@ -78,15 +78,23 @@ TEST_F(ProceduresOnSim, LinesComeBackWithTheirAttributes)
     EXPECT_EQ(received, 30);
 }
 
+// "L" and the number, appended piece by piece: "L" + a temporary string makes GCC 12 warn at -O3.
+std::string LineText(size_t number)
+{
+    std::string text = "L";
+    text += std::to_string(number);
+    return text;
+}
+
 TEST_F(ProceduresOnSim, EachIndexIsItsOwnPrinterLine)
 {
     for (int index = 0; index < kConfigLineCount; ++index)
-        SendLine(Steps(), index, "L" + std::to_string(index));
+        SendLine(Steps(), index, LineText(index));
     Sim().Printer().With([](const auto& d) {
         for (size_t k = 0; k < 10; ++k) {
-            EXPECT_EQ(d.header[k], "L" + std::to_string(k));
-            EXPECT_EQ(d.trailer[k], "L" + std::to_string(k + 10));
-            EXPECT_EQ(d.shopInfo[k], "L" + std::to_string(k + 20));
+            EXPECT_EQ(d.header[k], LineText(k));
+            EXPECT_EQ(d.trailer[k], LineText(k + 10));
+            EXPECT_EQ(d.shopInfo[k], LineText(k + 20));
         }
     });
     EXPECT_THROW(SendLine(Steps(), kConfigLineCount, "L"), std::out_of_range);
