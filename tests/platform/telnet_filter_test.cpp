@@ -125,6 +125,19 @@ struct ReplyCase {
     std::string reply;
 };
 
+// Filled in member by member: as nested aggregates inside the generator, the
+// strings make GCC 12 warn at -O3 of a use before initialisation.
+ReplyCase Reply(const char* name, uint8_t verb, uint8_t option, std::string payload, std::string reply)
+{
+    ReplyCase c;
+    c.name = name;
+    c.command.verb = verb;
+    c.command.option = option;
+    c.command.payload = std::move(payload);
+    c.reply = std::move(reply);
+    return c;
+}
+
 class ComPortReplies : public ::testing::TestWithParam<ReplyCase> {};
 
 // After the greeting, a server's request is answered only when it changes
@@ -139,15 +152,15 @@ TEST_P(ComPortReplies, AnswerAfterTheGreeting)
 INSTANTIATE_TEST_SUITE_P(
     Options, ComPortReplies,
     ::testing::Values(
-        ReplyCase{"DoComPortAlreadyOffered", {kDo, kComPort, {}}, ""},
-        ReplyCase{"DoBinaryAlreadyOffered", {kDo, kBinary, {}}, ""},
-        ReplyCase{"WillBinaryAlreadyAsked", {kWill, kBinary, {}}, ""},
-        ReplyCase{"WillEchoRefused", {kWill, 1, {}}, Bytes({0xFF, kDont, 1})},
-        ReplyCase{"DoEchoRefused", {kDo, 1, {}}, Bytes({0xFF, kWont, 1})},
-        ReplyCase{"DontBinaryWithdrawn", {kDont, kBinary, {}}, Bytes({0xFF, kWont, kBinary})},
-        ReplyCase{"WontNeverAskedIsQuiet", {kWont, 1, {}}, ""},
-        ReplyCase{"WillComPortFromServerIgnored", {kWill, kComPort, {}}, ""},
-        ReplyCase{"ConfirmNeedsNoAnswer", {kSb, kComPort, Bytes({101, 0, 0, 0x25, 0x80})}, ""}),
+        Reply("DoComPortAlreadyOffered", kDo, kComPort, "", ""),
+        Reply("DoBinaryAlreadyOffered", kDo, kBinary, "", ""),
+        Reply("WillBinaryAlreadyAsked", kWill, kBinary, "", ""),
+        Reply("WillEchoRefused", kWill, 1, "", Bytes({0xFF, kDont, 1})),
+        Reply("DoEchoRefused", kDo, 1, "", Bytes({0xFF, kWont, 1})),
+        Reply("DontBinaryWithdrawn", kDont, kBinary, "", Bytes({0xFF, kWont, kBinary})),
+        Reply("WontNeverAskedIsQuiet", kWont, 1, "", ""),
+        Reply("WillComPortFromServerIgnored", kWill, kComPort, "", ""),
+        Reply("ConfirmNeedsNoAnswer", kSb, kComPort, Bytes({101, 0, 0, 0x25, 0x80}), "")),
     kelt::testing::NamedBy([](const ReplyCase& c) { return std::string(c.name); }));
 
 TEST(ComPortClient, LineCountsAsSetOnlyWhenAllFourAreConfirmedAsAsked)
