@@ -13,7 +13,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -172,16 +171,11 @@ int PasswordRefused(char*, int, int, void*)
 
 } // namespace
 
-TNetworkDevice::TNetworkDevice(TTlsFiles tls) : tls_(std::move(tls))
-{
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-}
+TNetworkDevice::TNetworkDevice(TTlsFiles tls) : tls_(std::move(tls)) {}
 
 TNetworkDevice::~TNetworkDevice()
 {
     Close();
-    if (wake_ >= 0)
-        CloseQuietly(wake_);
 }
 
 TDeviceOpenResult TNetworkDevice::Open(const std::string& name, bool serialLine, int bitsPerSecond)
@@ -223,7 +217,7 @@ TDeviceOpenResult TNetworkDevice::Connect(const TNetworkAddress& address, Clock:
         SetSocketOptions(fd);
         int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
         if (r < 0 && errno == EINPROGRESS) {
-            pollfd fds[2] = {{fd, POLLOUT, 0}, {wake_, POLLIN, 0}};
+            pollfd fds[2] = {{fd, POLLOUT, 0}, {abort_.Fd(), POLLIN, 0}};
             int ready;
             do {
                 ready = ::poll(fds, 2, MsUntil(deadline));
@@ -392,14 +386,14 @@ TNetworkDevice::TIo TNetworkDevice::WaitFor(short events, Clock::time_point dead
 {
     const int fd = fd_;
     for (;;) {
-        pollfd fds[2] = {{fd, events, 0}, {wake_, POLLIN, 0}};
-        const int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, MsUntil(deadline));
+        pollfd fds[2] = {{fd, events, 0}, {abort_.Fd(), POLLIN, 0}};
+        const int ready = ::poll(fds, abort_.Fd() >= 0 ? 2 : 1, MsUntil(deadline));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return TIo::Failed;
         }
-        if (wake_ >= 0 && (fds[1].revents & POLLIN))
+        if (abort_.Fd() >= 0 && (fds[1].revents & POLLIN))
             return TIo::Aborted;
         if (ready == 0)
             return TIo::TimedOut;
@@ -414,7 +408,7 @@ TNetworkDevice::TIo TNetworkDevice::Send(const std::string& bytes, Clock::time_p
 {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        if (abortRaised_)
+        if (abort_.Pending())
             return TIo::Aborted;
         short wait = POLLOUT;
         if (ssl_) {
@@ -455,7 +449,7 @@ TNetworkDevice::TIo TNetworkDevice::Receive(uint8_t* buffer, size_t capacity, si
 {
     count = 0;
     for (;;) {
-        if (abortRaised_)
+        if (abort_.Pending())
             return TIo::Aborted;
         short wait = POLLIN;
         if (ssl_) {
@@ -601,7 +595,7 @@ bool TNetworkDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
 bool TNetworkDevice::WaitSent(Clock::time_point deadline)
 {
     while (!SendQueueEmpty()) {
-        if (MsUntil(deadline) == 0 || abortRaised_)
+        if (MsUntil(deadline) == 0 || abort_.Pending())
             return false;
         WaitUntil(std::min(deadline, After(kDrainPollMs)));
     }
@@ -611,12 +605,12 @@ bool TNetworkDevice::WaitSent(Clock::time_point deadline)
 bool TNetworkDevice::WaitUntil(Clock::time_point until)
 {
     while (Clock::now() < until) {
-        if (abortRaised_)
+        if (abort_.Pending())
             return false;
-        pollfd wake{wake_, POLLIN, 0};
-        ::poll(&wake, wake_ >= 0 ? 1 : 0, MsUntil(until));
+        pollfd wake{abort_.Fd(), POLLIN, 0};
+        ::poll(&wake, abort_.Fd() >= 0 ? 1 : 0, MsUntil(until));
     }
-    return !abortRaised_;
+    return !abort_.Pending();
 }
 
 // Bytes not yet sent, not bytes not yet acknowledged: the server's delayed
@@ -648,24 +642,12 @@ void TNetworkDevice::DiscardBoth()
 
 void TNetworkDevice::Abort()
 {
-    if (wake_ < 0)
-        return;
-    std::lock_guard lock(abortMutex_);
-    uint64_t one = 1;
-    while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-    abortRaised_ = true;
+    abort_.Raise();
 }
 
 void TNetworkDevice::ClearAbort()
 {
-    if (wake_ < 0 || !abortRaised_)
-        return;
-    std::lock_guard lock(abortMutex_);
-    uint64_t value = 0;
-    while (::read(wake_, &value, sizeof value) < 0 && errno == EINTR) {
-    }
-    abortRaised_ = false;
+    abort_.Clear();
 }
 
 } // namespace kelt

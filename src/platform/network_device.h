@@ -18,6 +18,7 @@
 #include "com_port_client.h"
 #include "line_device.h"
 #include "network_address.h"
+#include "platform/posix/abort_signal.h"
 #include "telnet_filter.h"
 #include "tls_files.h"
 
@@ -76,7 +77,6 @@ private:
 
     TTlsFiles tls_;
     std::atomic<int> fd_{-1};
-    int wake_ = -1;  // eventfd, lives as long as the object
     SSL_CTX* context_ = nullptr;
     SSL* ssl_ = nullptr;
     bool telnet_ = false;
@@ -91,8 +91,7 @@ private:
     std::atomic<bool> discardInput_{false};
     std::atomic<bool> discardOutput_{false};
 
-    std::mutex abortMutex_;
-    std::atomic<bool> abortRaised_{false};
+    TAbortSignal abort_;
 };
 
 } // namespace kelt

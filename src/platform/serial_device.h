@@ -10,10 +10,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "line_device.h"
+#include "platform/posix/abort_signal.h"
 
 namespace kelt {
 
@@ -54,22 +54,17 @@ public:
 
 private:
     bool DsrOff() const;
-    bool AbortPending() const;
     bool WaitOnWire(std::chrono::steady_clock::time_point begun, size_t count,
                     std::chrono::steady_clock::time_point deadline);
 
     // Changed only by Open and Close on the owner thread; atomic because the
     // discards may come from another thread.
     std::atomic<int> fd_{-1};
-    int wake_ = -1;  // eventfd, lives as long as the object
     bool serialLine_ = false;
     int bitsPerSecond_ = 0;
     // A pseudo-terminal has none: asking it about DSR at every write only fails.
     bool modemLines_ = false;
-    // Raised with the eventfd and cleared with it, under abortMutex_, so that
-    // a look at the flag spares a system call at every write.
-    std::mutex abortMutex_;
-    std::atomic<bool> abortRaised_{false};
+    TAbortSignal abort_;
 };
 
 } // namespace kelt

@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -93,16 +92,11 @@ void CloseQuietly(int fd)
 
 } // namespace
 
-TSerialDevice::TSerialDevice()
-{
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-}
+TSerialDevice::TSerialDevice() = default;
 
 TSerialDevice::~TSerialDevice()
 {
     Close();
-    if (wake_ >= 0)
-        CloseQuietly(wake_);
 }
 
 TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, int bitsPerSecond)
@@ -187,15 +181,15 @@ TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs,
 
     const auto deadline = DeadlineAfter(timeoutMs);
     for (;;) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
-        int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, RemainingMs(deadline));
+        pollfd fds[2] = {{fd, POLLIN, 0}, {abort_.Fd(), POLLIN, 0}};
+        int ready = ::poll(fds, abort_.Fd() >= 0 ? 2 : 1, RemainingMs(deadline));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return TReadResult::Failed;
         }
         // Left pending on purpose: only ClearAbort consumes the wake-up.
-        if (wake_ >= 0 && (fds[1].revents & POLLIN))
+        if (abort_.Fd() >= 0 && (fds[1].revents & POLLIN))
             return TReadResult::Aborted;
         if (ready == 0)
             return TReadResult::TimedOut;
@@ -231,7 +225,7 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
     const auto deadline = DeadlineAfter(timeoutMs);
     size_t sent = 0;
     while (sent < count) {
-        if (AbortPending())
+        if (abort_.Pending())
             return false;
 
         if (DsrOff()) {
@@ -239,8 +233,8 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
             int left = RemainingMs(deadline);
             if (left == 0)
                 return false;
-            pollfd wake{wake_, POLLIN, 0};
-            ::poll(&wake, wake_ >= 0 ? 1 : 0, left < kDsrPollMs ? left : kDsrPollMs);
+            pollfd wake{abort_.Fd(), POLLIN, 0};
+            ::poll(&wake, abort_.Fd() >= 0 ? 1 : 0, left < kDsrPollMs ? left : kDsrPollMs);
             continue;
         }
 
@@ -255,14 +249,14 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
         if (n == 0 || errno != EAGAIN)
             return false;
 
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {wake_, POLLIN, 0}};
-        int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, RemainingMs(deadline));
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {abort_.Fd(), POLLIN, 0}};
+        int ready = ::poll(fds, abort_.Fd() >= 0 ? 2 : 1, RemainingMs(deadline));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        if (wake_ >= 0 && (fds[1].revents & POLLIN))
+        if (abort_.Fd() >= 0 && (fds[1].revents & POLLIN))
             return false;
         if (ready == 0)
             return false;
@@ -276,7 +270,7 @@ bool TSerialDevice::WaitOnWire(Clock::time_point begun, size_t count, Clock::tim
 {
     const auto onWire = begun + WireTime(count, bitsPerSecond_);
     for (;;) {
-        if (AbortPending())
+        if (abort_.Pending())
             return false;
         int queued = 0;
         // A device that cannot tell its queue leaves only the line's time to wait.
@@ -292,8 +286,8 @@ bool TSerialDevice::WaitOnWire(Clock::time_point begun, size_t count, Clock::tim
         if (queueEmpty)
             waitMs = RemainingMs(onWire);
         waitMs = std::min(waitMs, RemainingMs(deadline));
-        pollfd wake{wake_, POLLIN, 0};
-        if (::poll(&wake, wake_ >= 0 ? 1 : 0, waitMs) > 0)
+        pollfd wake{abort_.Fd(), POLLIN, 0};
+        if (::poll(&wake, abort_.Fd() >= 0 ? 1 : 0, waitMs) > 0)
             return false;
     }
 }
@@ -323,38 +317,21 @@ void TSerialDevice::DrainOutput(int timeoutMs)
         if (::ioctl(fd, TIOCOUTQ, &queued) < 0 || queued <= 0)
             return;
         int left = RemainingMs(deadline);
-        if (left == 0 || AbortPending())
+        if (left == 0 || abort_.Pending())
             return;
-        pollfd wake{wake_, POLLIN, 0};
-        ::poll(&wake, wake_ >= 0 ? 1 : 0, left < kDrainPollMs ? left : kDrainPollMs);
+        pollfd wake{abort_.Fd(), POLLIN, 0};
+        ::poll(&wake, abort_.Fd() >= 0 ? 1 : 0, left < kDrainPollMs ? left : kDrainPollMs);
     }
 }
 
 void TSerialDevice::Abort()
 {
-    if (wake_ < 0)
-        return;
-    std::lock_guard lock(abortMutex_);
-    uint64_t one = 1;
-    while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
-    }
-    abortRaised_ = true;
+    abort_.Raise();
 }
 
 void TSerialDevice::ClearAbort()
 {
-    if (wake_ < 0 || !abortRaised_)
-        return;
-    std::lock_guard lock(abortMutex_);
-    uint64_t value = 0;
-    while (::read(wake_, &value, sizeof value) < 0 && errno == EINTR) {
-    }
-    abortRaised_ = false;
-}
-
-bool TSerialDevice::AbortPending() const
-{
-    return abortRaised_;
+    abort_.Clear();
 }
 
 bool TSerialDevice::DsrOff() const
