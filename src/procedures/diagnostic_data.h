@@ -65,7 +65,7 @@ public:
 
     // "2-1-37".
     std::string FirmwareVersionText() const;
-    // "3 - TM-T88".
+    // "3 - MK-80T".
     std::string MechanismText() const;
 
     // The whole object as an XML file, written through a temporary file and a

@@ -88,7 +88,7 @@ std::string EncodeSystemEvent(const TSimSystemEvent& e)
 TSimDiagnostics::TSimDiagnostics()
 {
     // A fiscalized printer of the family, as it leaves the factory.
-    fiscalChars_ = {"MIRRA FP-2100", "54", "2", "1", "37", "3", "TM-T88", "1024", "8192", "512",
+    fiscalChars_ = {"MIRRA FP-2100", "54", "2", "1", "37", "3", "MK-80T", "1024", "8192", "512",
                     "N", std::string("\x00\x05", 2)};
     events_ = {
         {2024, 3, 14, 9, 30, 1, "INIT", 120},

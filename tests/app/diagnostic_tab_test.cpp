@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"lblFCVerName", "Nombre de la versión : MIRRA FP-2100"},
                    {"lblFCCountry", "País : 54"},
                    {"lblFCFirmwareVer", "Versión de Firmware : 2-1-37"},
-                   {"lblFCMech", "Mecanismo : 3 - TM-T88"},
+                   {"lblFCMech", "Mecanismo : 3 - MK-80T"},
                    {"lblFCFMSize", "Capacidad memoria fiscal : 1024 bytes"},
                    {"lblFCEJSize", "Capacidad memoria transacciones : 8192 bytes"},
                    {"lblFCRAMSize", "Capacidad memoria de trabajo : 512 bytes"},

@@ -68,7 +68,7 @@ TEST_F(FullTest, OnAWorkingPrinterQueriesEverythingAndWritesItAllToTheSerialsFil
     EXPECT_EQ(data_->InitError, 0x0105);
     EXPECT_EQ(data_->VerName, "MIRRA FP-2100");
     EXPECT_EQ(data_->FirmwareVersionText(), "2-1-37");
-    EXPECT_EQ(data_->MechanismText(), "3 - TM-T88");
+    EXPECT_EQ(data_->MechanismText(), "3 - MK-80T");
     EXPECT_EQ(data_->FMSize, 1024);
     EXPECT_EQ(data_->DipSW, 5);
     EXPECT_EQ(data_->SysONNorm, "14");
