@@ -18,9 +18,19 @@ void PrintTo(const TRgb& c, std::ostream* os)
 
 namespace {
 
+// Built piece by piece: GCC 12 takes a literal added to a temporary string
+// for an out-of-bounds copy at -O2.
+std::string FixturePath(const std::string& name)
+{
+    std::string path = KELT_BMP_FIXTURES;
+    path += '/';
+    path += name;
+    return path;
+}
+
 std::vector<uint8_t> ReadFixture(const std::string& name)
 {
-    std::ifstream in(std::string(KELT_BMP_FIXTURES) + "/" + name, std::ios::binary);
+    std::ifstream in(FixturePath(name), std::ios::binary);
     EXPECT_TRUE(in) << name;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -86,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BmpImage, FileAndMemoryLoadsAgree)
 {
     TBmpImage fromFile, fromMemory;
-    fromFile.LoadFromFile(std::string(KELT_BMP_FIXTURES) + "/shapes_8bit.bmp");
+    fromFile.LoadFromFile(FixturePath("shapes_8bit.bmp"));
     fromMemory.LoadFromMemory(ReadFixture("shapes_8bit.bmp"));
     for (int y = 0; y < 100; ++y)
         ASSERT_TRUE(std::equal(fromFile.ScanLine(y), fromFile.ScanLine(y) + 39,
