@@ -22,6 +22,7 @@
 #include "app/tabs/docs_tab.h"
 #include "mirra_e2e_samples.h"
 #include "printer_work_fixture.h"
+#include "z_closings.h"
 
 namespace kelt::test {
 namespace {
@@ -323,16 +324,7 @@ protected:
     {
         PrinterWorkTest::SetUp();
         Sim().Printer().With([](TPrinterData& d) {
-            d.zClosings.clear();
-            for (uint16_t n = 1; n <= 8; ++n) {
-                TSimZClosing z;
-                z.number = n;
-                // Appended piece by piece: "0" + a temporary string makes GCC 12 warn at -O3.
-                z.date = "0";
-                z.date += std::to_string(n);
-                z.date += "0524";
-                d.zClosings.push_back(z);
-            }
+            d.zClosings = kelt::testing::DailyZClosings(8, "0524");
         });
     }
     TDocsTab& Tab()

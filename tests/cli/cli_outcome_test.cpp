@@ -18,6 +18,7 @@
 #include "sim/sim_command.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
+#include "z_closings.h"
 
 namespace kelt::testing {
 namespace {
@@ -29,16 +30,7 @@ protected:
         ASSERT_TRUE(sim_.Start());
         // Closings 1 to 8 for the audits.
         Sim().Printer().With([](TPrinterData& d) {
-            d.zClosings.clear();
-            for (uint16_t n = 1; n <= 8; ++n) {
-                TSimZClosing z;
-                z.number = n;
-                // Appended piece by piece: "0" + a temporary string makes GCC 12 warn at -O3.
-                z.date = "0";
-                z.date += std::to_string(n);
-                z.date += "0324";
-                d.zClosings.push_back(z);
-            }
+            d.zClosings = DailyZClosings(8, "0324");
         });
     }
 

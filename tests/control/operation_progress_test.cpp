@@ -16,6 +16,7 @@
 #include "sim/printer_state.h"
 #include "sim_harness.h"
 #include "temp_dir.h"
+#include "z_closings.h"
 
 namespace kelt {
 namespace {
@@ -47,16 +48,7 @@ protected:
         RegisterLogoCommands(sim_.Sim(), sim_->Printer());
         sim_->Printer().With([](TPrinterData& d) {
             d.scanner.preScanned = true;
-            d.zClosings.clear();
-            for (uint16_t n = 1; n <= 8; ++n) {
-                TSimZClosing z;
-                z.number = n;
-                // Appended piece by piece: "0" + a temporary string makes GCC 12 warn at -O3.
-                z.date = "0";
-                z.date += std::to_string(n);
-                z.date += "0324";
-                d.zClosings.push_back(z);
-            }
+            d.zClosings = kelt::testing::DailyZClosings(8, "0324");
         });
         control_ = std::make_unique<TFPMirraHostControl>(dir_.File("registry.ini"));
         control_->Port().SetDeviceResolver([path = sim_.SlavePath()](TCommPort) { return path; });

@@ -8,6 +8,7 @@
 #include "procedures/procedure_cancel.h"
 #include "procedures/procedure_error.h"
 #include "procedures/sample_documents.h"
+#include "z_closings.h"
 
 namespace kelt {
 namespace {
@@ -21,13 +22,7 @@ protected:
         ProcedureTest::SetUp();
         // Closings 1 to 8 on the 1st to the 8th of March 2024.
         Sim().Printer().With([](TPrinterData& d) {
-            d.zClosings.clear();
-            for (uint16_t n = 1; n <= 8; ++n) {
-                TSimZClosing z;
-                z.number = n;
-                z.date = "0" + std::to_string(n) + "0324";
-                d.zClosings.push_back(z);
-            }
+            d.zClosings = kelt::testing::DailyZClosings(8, "0324");
         });
     }
     bool AuditOpen()

@@ -1,7 +1,12 @@
 #include "platform/ip_literal.h"
 
+// inet_pton under the same name on both systems; only its header differs.
+#ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#endif
 
 namespace kelt {
 
