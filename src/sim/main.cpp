@@ -1,4 +1,4 @@
-// kelt-sim: a Mirra-family fiscal printer on a pseudo-terminal.
+// kelt-sim: a Mirra-family fiscal printer on a pseudo-terminal or a serial port.
 
 #include <signal.h>
 
@@ -12,7 +12,8 @@
 namespace {
 
 const char* kUsage =
-    "Uso: kelt-sim [--baud N] [--no-pace] [--link RUTA] [--paper ARCHIVO] [--fault LISTA]...\n"
+    "Uso: kelt-sim [--baud N] [--no-pace] [--device RUTA] [--link RUTA] [--paper ARCHIVO]\n"
+    "              [--fault LISTA]...\n"
     "     kelt-sim --help | --version\n"
     "\n"
     "Emula una impresora fiscal Mirra en una pseudoterminal: escribe la ruta de la\n"
@@ -27,6 +28,10 @@ const char* kUsage =
     "                   permite (pruebas de rendimiento y de lógica pura)\n"
     "  --pace           el ritmo de la línea, que ya es el de omisión; se acepta\n"
     "                   por los scripts viejos\n"
+    "  --device RUTA    atiende esa terminal en lugar de una pseudoterminal propia:\n"
+    "                   un puerto serie unido al equipo por un cable cruzado\n"
+    "                   (null-modem), o la pseudoterminal de otro programa; la\n"
+    "                   pone a --baud y levanta DTR, que el equipo ve como DSR\n"
     "  --link RUTA      mantiene un enlace simbólico a la pseudoterminal en RUTA\n"
     "  --paper ARCHIVO  adonde van los documentos impresos\n"
     "  --fault LISTA    fallas para los próximos comandos, separadas por comas:\n"
@@ -88,6 +93,10 @@ int main(int argc, char** argv)
             if (value.empty() || *end != '\0' || baud <= 0 || baud > 115200)
                 return Fail("velocidad de línea inválida «" + value + "»");
             options.baud = static_cast<int>(baud);
+        } else if (arg == "--device") {
+            if (!next() || value.empty())
+                return Fail("--device necesita una ruta");
+            options.devicePath = value;
         } else if (arg == "--link") {
             if (!next())
                 return Fail("--link necesita una ruta");

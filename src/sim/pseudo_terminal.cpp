@@ -46,6 +46,9 @@ bool TPseudoTerminal::Open(speed_t speed, std::string& error)
         return false;
     }
     ::cfmakeraw(&tio);
+    // cfmakeraw leaves ONLCR: a host that turns output processing back on
+    // (as some terminal programs do) would then turn every 0x0A into 0x0D 0x0A.
+    tio.c_oflag = 0;
     tio.c_cflag |= CLOCAL | CREAD;
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
@@ -79,7 +82,7 @@ std::optional<speed_t> TPseudoTerminal::HostSpeed() const
     return ::cfgetospeed(&tio);
 }
 
-bool TPseudoTerminal::ReopenSlave()
+bool TPseudoTerminal::Recover()
 {
     if (slavePath_.empty())
         return false;

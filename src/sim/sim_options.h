@@ -22,6 +22,7 @@ struct TSimOptions {
     // does; off only for benchmarks and tests of pure logic.
     bool pace = true;
     std::string linkPath;             // a symbolic link to the slave device, kept while running
+    std::string devicePath;           // a terminal device to serve instead of a pseudo-terminal
     std::string paperPath;            // where printed documents go
     std::vector<TSimFault> faults;    // armed at start
     std::optional<TWorkTime> workTime;  // for every command

@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "line_speed.h"
+#include "pseudo_terminal.h"
+#include "terminal_device.h"
 #include "audit_commands.h"
 #include "audit_summary_commands.h"
 #include "logo_commands.h"
@@ -29,6 +31,8 @@ constexpr int kStalledWriteMs = 1000;
 // Pause after a forced hang-up of the slave, so a line that stays hung up
 // is not polled in a busy loop.
 constexpr std::chrono::milliseconds kHangUpPause{50};
+// How often a served device that went away is looked for again.
+constexpr std::chrono::milliseconds kLineGonePause{500};
 // The last stretch of a wait is an absolute sleep that a stop request does not
 // cut short; the rest of it watches for one.
 constexpr std::chrono::milliseconds kDeafStretch{2};
@@ -47,6 +51,8 @@ timespec ToTimespec(std::chrono::nanoseconds d)
 
 TSimulator::TSimulator(TSimOptions options)
     : options_(std::move(options)),
+      line_(options_.devicePath.empty() ? std::unique_ptr<TSimLine>(std::make_unique<TPseudoTerminal>())
+                                        : std::make_unique<TTerminalDevice>(options_.devicePath)),
       baud_(options_.baud),
       pace_(options_.pace),
       printerStatus_(options_.printerStatus),
@@ -81,10 +87,10 @@ bool TSimulator::Start()
         lastError_ = std::string("eventfd: ") + std::strerror(errno);
         return false;
     }
-    if (!pty_.Open(*speed, lastError_))
+    if (!line_->Open(*speed, lastError_))
         return false;
-    if (!options_.linkPath.empty() && !link_.Make(options_.linkPath, pty_.SlavePath(), lastError_)) {
-        pty_.Close();
+    if (!options_.linkPath.empty() && !link_.Make(options_.linkPath, line_->Path(), lastError_)) {
+        line_->Close();
         return false;
     }
     for (const auto& fault : options_.faults)
@@ -98,7 +104,7 @@ bool TSimulator::Start()
     } catch (const std::system_error& e) {
         lastError_ = std::string("no se pudo arrancar el hilo del emulador: ") + e.what();
         link_.Remove();
-        pty_.Close();
+        line_->Close();
         return false;
     }
     return true;
@@ -113,7 +119,7 @@ void TSimulator::Stop()
         thread_.join();
     }
     link_.Remove();
-    pty_.Close();
+    line_->Close();
     wake_.Reset();
 }
 
@@ -187,7 +193,13 @@ void TSimulator::Run()
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     char buffer[4096];
     while (!StopRequested()) {
-        pollfd fds[2] = {{pty_.Master(), POLLIN, 0}, {wake_.Get(), POLLIN, 0}};
+        // A served device that went away (an adapter pulled) is waited for.
+        if (!line_->IsOpen() && !line_->Recover()) {
+            if (!Sleep(kLineGonePause))
+                break;
+            continue;
+        }
+        pollfd fds[2] = {{line_->Fd(), POLLIN, 0}, {wake_.Get(), POLLIN, 0}};
         int ready = ::poll(fds, 2, -1);
         if (ready < 0) {
             if (errno == EINTR)
@@ -197,7 +209,7 @@ void TSimulator::Run()
         if (fds[1].revents != 0)
             break;
         if (fds[0].revents & POLLIN) {
-            ssize_t n = ::read(pty_.Master(), buffer, sizeof buffer);
+            ssize_t n = ::read(line_->Fd(), buffer, sizeof buffer);
             if (n > 0)
                 OnBytes(buffer, static_cast<size_t>(n));
             else if (n == 0 || (errno != EAGAIN && errno != EINTR))
@@ -210,16 +222,22 @@ void TSimulator::Run()
 
 void TSimulator::OnHangUp()
 {
-    // Only a hang-up forced on the slave (a controlling terminal going away)
-    // gets here, since the emulator holds a slave of its own: take a new one.
-    pty_.ReopenSlave();
+    // On the emulator's own pseudo-terminal only a hang-up forced on the slave
+    // (a controlling terminal going away) gets here, since it holds a slave of
+    // its own: it takes a new one. A served device was pulled out or its
+    // maker ended: it is opened again once it is back.
+    const bool recovered = line_->Recover();
     parser_.Reset();
-    Sleep(kHangUpPause);
+    Sleep(recovered ? kHangUpPause : kLineGonePause);
 }
 
 bool TSimulator::HostSpeedMatches() const
 {
-    auto host = pty_.HostSpeed();
+    // A real line does not tell: a host at another speed sends only noise,
+    // which the parser refuses as it comes.
+    if (!options_.devicePath.empty())
+        return true;
+    auto host = line_->HostSpeed();
     auto own = SpeedCode(baud_);
     return host && own && *host == *own;
 }
@@ -434,7 +452,7 @@ bool TSimulator::WritePaced(const char* bytes, size_t count)
 bool TSimulator::WriteAll(const char* bytes, size_t count)
 {
     while (count > 0) {
-        ssize_t n = ::write(pty_.Master(), bytes, count);
+        ssize_t n = ::write(line_->Fd(), bytes, count);
         if (n > 0) {
             record_.AddSent(bytes, static_cast<size_t>(n));
             bytes += n;
@@ -445,7 +463,7 @@ bool TSimulator::WriteAll(const char* bytes, size_t count)
             continue;
         if (n < 0 && errno != EAGAIN)
             return !StopRequested();   // a line error loses the bytes, as on a wire
-        pollfd fds[2] = {{pty_.Master(), POLLOUT, 0}, {wake_.Get(), POLLIN, 0}};
+        pollfd fds[2] = {{line_->Fd(), POLLOUT, 0}, {wake_.Get(), POLLIN, 0}};
         int ready = ::poll(fds, 2, kStalledWriteMs);
         if (ready < 0 && errno == EINTR)
             continue;

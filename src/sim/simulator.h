@@ -1,10 +1,12 @@
 #pragma once
 // The printer emulator: a Mirra-family printer's side of the frame protocol on
-// a pseudo-terminal, served by a thread of its own.
+// a pseudo-terminal of its own or on a terminal device it is given, served by
+// a thread of its own.
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,7 +19,7 @@
 #include "command_table.h"
 #include "fault_plan.h"
 #include "printer_state.h"
-#include "pseudo_terminal.h"
+#include "sim_line.h"
 #include "sim_command.h"
 #include "sim_options.h"
 #include "sim_record.h"
@@ -36,12 +38,14 @@ public:
     // Start and Stop belong to the owner's thread; everything else may be
     // called from any thread while the emulator runs.
     bool Start();
-    // Ends the thread and closes the master: a host holding the slave open
-    // sees its device vanish. The --link path is removed.
+    // Ends the thread and closes the line: a host holding the slave of the
+    // emulator's pseudo-terminal open sees its device vanish. The --link path
+    // is removed.
     void Stop();
     bool Running() const { return thread_.joinable(); }
 
-    const std::string& SlavePath() const { return pty_.SlavePath(); }
+    // What the host opens: the pseudo-terminal's slave, or the device served.
+    const std::string& SlavePath() const { return line_->Path(); }
     const std::string& LastError() const { return lastError_; }
     const TSimOptions& Options() const { return options_; }
 
@@ -103,7 +107,7 @@ private:
 
     TSimOptions options_;
     std::string lastError_;
-    TPseudoTerminal pty_;
+    std::unique_ptr<TSimLine> line_;
     TSlaveLink link_;
     TUniqueFd wake_;
     std::thread thread_;
