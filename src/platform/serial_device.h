@@ -52,10 +52,21 @@ public:
     void Abort() override;
     void ClearAbort() override;
 
+protected:
+    // The modem lines (TIOCM_DSR ...) as the driver reports them; false when
+    // it reports none. Tests give a line's state of their own.
+    virtual bool ModemLines(int fd, int& lines) const;
+
 private:
+    // Why the last Read or Write of this thread failed, beyond its result.
+    enum class TWhyFailed { None, Gone, NotReady };
+
     bool DsrOff() const;
-    bool WaitOnWire(std::chrono::steady_clock::time_point begun, size_t count,
-                    std::chrono::steady_clock::time_point deadline);
+    // Until the line has carried every byte written, and the driver's queue
+    // is empty; false at an abort, or when the queue is not empty by deadline.
+    bool WaitOnWire(std::chrono::steady_clock::time_point deadline);
+    // Sleeps to the microsecond; false when an abort woke it.
+    bool SleepUntil(std::chrono::steady_clock::time_point until);
 
     // Changed only by Open and Close on the owner thread; atomic because the
     // discards may come from another thread.
@@ -64,6 +75,9 @@ private:
     int bitsPerSecond_ = 0;
     // A pseudo-terminal has none: asking it about DSR at every write only fails.
     bool modemLines_ = false;
+    // When the transmitter will have sent everything handed to it so far.
+    std::chrono::steady_clock::time_point lineFree_{};
+    TWhyFailed failure_ = TWhyFailed::None;
     TAbortSignal abort_;
 };
 

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -323,6 +324,85 @@ TEST_F(SerialDeviceOnPty, SecondDeviceOnTheSamePortIsInUse)
 {
     TSerialDevice second;
     EXPECT_EQ(second.Open(peer.SlavePath(), true, 9600), TDeviceOpenResult::InUse);
+}
+
+// A printer's ready line that the test sets: a pseudo-terminal has no modem
+// lines, a real port's driver reports them.
+class ModemLinesDevice : public TSerialDevice {
+public:
+    std::atomic<bool> dsr{true};
+
+protected:
+    bool ModemLines(int, int& lines) const override
+    {
+        lines = dsr ? TIOCM_DSR | TIOCM_CTS | TIOCM_CD : TIOCM_CTS | TIOCM_CD;
+        return true;
+    }
+};
+
+class DsrHold : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.Ready());
+        ASSERT_EQ(device.Open(peer.SlavePath(), true, 9600), TDeviceOpenResult::Ok);
+    }
+
+    // The write in a thread of its own: a hold that ignores its time-out is
+    // ended by an abort after `patience`, and the test fails instead of hanging.
+    bool TimedWrite(const std::string& bytes, int timeoutMs, std::chrono::milliseconds& took, bool& ended,
+                    std::chrono::milliseconds patience = 5000ms)
+    {
+        std::atomic<bool> done{false};
+        bool written = false;
+        const auto begun = std::chrono::steady_clock::now();
+        std::thread writer([&] {
+            written = device.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), timeoutMs);
+            done = true;
+        });
+        while (!done && std::chrono::steady_clock::now() - begun < patience)
+            std::this_thread::sleep_for(5ms);
+        ended = done.load();
+        if (!ended)
+            device.Abort();
+        writer.join();
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+        return written;
+    }
+
+    PtyPeer peer;
+    ModemLinesDevice device;
+};
+
+TEST_F(DsrHold, ADsrThatStaysOffEndsTheWriteAtItsTimeOutWithNothingSent)
+{
+    device.dsr = false;
+    std::chrono::milliseconds took{};
+    bool ended = false;
+    const bool written = TimedWrite("\x02\x81status\x03", 300, took, ended);
+    ASSERT_TRUE(ended) << "the write held past its time-out of 300 ms";
+    EXPECT_FALSE(written);
+    EXPECT_GE(took, 290ms);
+    EXPECT_LT(took, 2000ms);
+    EXPECT_EQ(peer.Receive(1, 200ms), "");
+}
+
+TEST_F(DsrHold, DsrComingOnReleasesTheHeldFrame)
+{
+    device.dsr = false;
+    std::thread printer([&] {
+        std::this_thread::sleep_for(200ms);
+        device.dsr = true;
+    });
+    std::chrono::milliseconds took{};
+    bool ended = false;
+    const std::string frame = "\x02\x81status\x03";
+    const bool written = TimedWrite(frame, 3000, took, ended);
+    printer.join();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(written);
+    EXPECT_GE(took, 190ms);
+    EXPECT_EQ(peer.Receive(frame.size()), frame);
 }
 
 // A pseudo-terminal, like a USB adapter, takes the bytes at once and reports

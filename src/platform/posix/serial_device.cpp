@@ -12,7 +12,9 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace kelt {
@@ -23,9 +25,14 @@ using Clock = std::chrono::steady_clock;
 
 // While DSR is off the writer looks again at this pace.
 constexpr int kDsrPollMs = 5;
-// DrainOutput, and a write waiting for its bytes to leave, look at the output
-// queue at this pace.
-constexpr int kDrainPollMs = 2;
+// Bytes still queued when their time on the line has passed (a transmitter
+// held back, a slow adapter) are looked at again after their own time, but
+// not sooner than this.
+constexpr std::chrono::microseconds kQueuePollMin{200};
+// A wait for the line ends within this of its time: the kernel's default
+// slack (50 us) is most of a byte at 115200 bit/s, every exchange waits
+// twice, and each wait late is as much on the exchange.
+constexpr unsigned long kTimerSlackNs = 1000;
 
 struct BaudRow {
     int bitsPerSecond;
@@ -90,6 +97,34 @@ void CloseQuietly(int fd)
     }
 }
 
+// Errors that mean the device itself went away under an open descriptor: a
+// USB adapter pulled out (the tty is hung up), its node gone.
+bool MeansGone(int error)
+{
+    return error == EIO || error == ENODEV || error == ENXIO || error == EPIPE;
+}
+
+timespec ToTimespec(Clock::duration d)
+{
+    if (d < Clock::duration::zero())
+        d = Clock::duration::zero();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    return ts;
+}
+
+// The calling thread's timed waits end close to their time. Once per thread.
+void TightenTimers()
+{
+    thread_local bool tightened = false;
+    if (!tightened) {
+        ::prctl(PR_SET_TIMERSLACK, kTimerSlackNs, 0UL, 0UL, 0UL);
+        tightened = true;
+    }
+}
+
 } // namespace
 
 TSerialDevice::TSerialDevice() = default;
@@ -149,12 +184,14 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
         int dtr = TIOCM_DTR;
         ::ioctl(fd, TIOCMBIS, &dtr);
         int lines = 0;
-        modemLines = ::ioctl(fd, TIOCMGET, &lines) == 0 || (errno != ENOTTY && errno != EINVAL);
+        modemLines = ModemLines(fd, lines) || (errno != ENOTTY && errno != EINVAL);
     }
 
     serialLine_ = serialLine;
     bitsPerSecond_ = bitsPerSecond > 0 ? bitsPerSecond : 0;
     modemLines_ = modemLines;
+    lineFree_ = Clock::time_point{};
+    failure_ = TWhyFailed::None;
     fd_ = fd;
     return TDeviceOpenResult::Ok;
 }
@@ -175,6 +212,7 @@ void TSerialDevice::Close()
 TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& count)
 {
     count = 0;
+    failure_ = TWhyFailed::None;
     const int fd = fd_;
     if (fd < 0)
         return TReadResult::Failed;
@@ -191,10 +229,16 @@ TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs,
         // Left pending on purpose: only ClearAbort consumes the wake-up.
         if (abort_.Fd() >= 0 && (fds[1].revents & POLLIN))
             return TReadResult::Aborted;
-        if (ready == 0)
+        if (ready == 0) {
+            // Silence from a printer that has dropped its ready line since.
+            if (DsrOff())
+                failure_ = TWhyFailed::NotReady;
             return TReadResult::TimedOut;
-        if (fds[0].revents & (POLLERR | POLLNVAL))
+        }
+        if (fds[0].revents & (POLLERR | POLLNVAL)) {
+            failure_ = TWhyFailed::Gone;
             return TReadResult::Failed;
+        }
         if (fds[0].revents & POLLIN) {
             if (capacity == 0)
                 return TReadResult::Data;
@@ -203,25 +247,30 @@ TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs,
                 count = static_cast<size_t>(n);
                 return TReadResult::Data;
             }
-            // End of file: the other side of the line is gone.
-            if (n == 0)
+            // End of file: the tty was hung up, its device gone.
+            if (n == 0 || MeansGone(errno)) {
+                failure_ = TWhyFailed::Gone;
                 return TReadResult::Failed;
+            }
             if (errno == EAGAIN || errno == EINTR)
                 continue;
             return TReadResult::Failed;
         }
-        if (fds[0].revents & POLLHUP)
+        if (fds[0].revents & POLLHUP) {
+            failure_ = TWhyFailed::Gone;
             return TReadResult::Failed;
+        }
     }
 }
 
 bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
 {
+    failure_ = TWhyFailed::None;
     const int fd = fd_;
     if (fd < 0)
         return false;
+    TightenTimers();
 
-    const auto begun = Clock::now();
     const auto deadline = DeadlineAfter(timeoutMs);
     size_t sent = 0;
     while (sent < count) {
@@ -231,8 +280,10 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
         if (DsrOff()) {
             // The printer is not ready (or off): hold the frame, bounded by the time-out.
             int left = RemainingMs(deadline);
-            if (left == 0)
+            if (left == 0) {
+                failure_ = TWhyFailed::NotReady;
                 return false;
+            }
             pollfd wake{abort_.Fd(), POLLIN, 0};
             ::poll(&wake, abort_.Fd() >= 0 ? 1 : 0, left < kDsrPollMs ? left : kDsrPollMs);
             continue;
@@ -241,13 +292,19 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
         // Written at once while the driver has room; waited for only when not.
         ssize_t n = ::write(fd, bytes + sent, count - sent);
         if (n > 0) {
+            // The transmitter takes them after whatever it still has to send.
+            const auto now = Clock::now();
+            lineFree_ = std::max(lineFree_, now) + WireTime(static_cast<size_t>(n), bitsPerSecond_);
             sent += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 || errno != EAGAIN)
+        if (n == 0 || errno != EAGAIN) {
+            if (n < 0 && MeansGone(errno))
+                failure_ = TWhyFailed::Gone;
             return false;
+        }
 
         pollfd fds[2] = {{fd, POLLOUT, 0}, {abort_.Fd(), POLLIN, 0}};
         int ready = ::poll(fds, abort_.Fd() >= 0 ? 2 : 1, RemainingMs(deadline));
@@ -258,36 +315,57 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
         }
         if (abort_.Fd() >= 0 && (fds[1].revents & POLLIN))
             return false;
-        if (ready == 0)
+        if (ready == 0) {
+            // A transmitter held back by the line's flow control, where the
+            // driver does it, or a printer that stopped taking bytes.
+            failure_ = DsrOff() ? TWhyFailed::NotReady : TWhyFailed::None;
             return false;
-        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
+        }
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            failure_ = TWhyFailed::Gone;
             return false;
+        }
     }
-    return WaitOnWire(begun, count, deadline);
+    return WaitOnWire(deadline);
 }
 
-bool TSerialDevice::WaitOnWire(Clock::time_point begun, size_t count, Clock::time_point deadline)
+bool TSerialDevice::SleepUntil(Clock::time_point until)
 {
-    const auto onWire = begun + WireTime(count, bitsPerSecond_);
+    const timespec ts = ToTimespec(until - Clock::now());
+    pollfd wake{abort_.Fd(), POLLIN, 0};
+    for (;;) {
+        const int ready = ::ppoll(&wake, abort_.Fd() >= 0 ? 1 : 0, &ts, nullptr);
+        if (ready > 0)
+            return false;
+        if (ready == 0 || errno != EINTR)
+            return !abort_.Pending();
+        if (Clock::now() >= until)
+            return !abort_.Pending();
+    }
+}
+
+bool TSerialDevice::WaitOnWire(Clock::time_point deadline)
+{
     for (;;) {
         if (abort_.Pending())
             return false;
+        // Until the line has carried the bytes, the queue need not be asked.
+        const auto now = Clock::now();
+        if (now < lineFree_ && now < deadline) {
+            if (!SleepUntil(std::min(lineFree_, deadline)))
+                return false;
+            continue;
+        }
         int queued = 0;
         // A device that cannot tell its queue leaves only the line's time to wait.
-        const bool queueEmpty = ::ioctl(fd_, TIOCOUTQ, &queued) < 0 || queued <= 0;
-        const auto now = Clock::now();
-        // The budget bounds the wait: bytes still queued then have not gone out;
-        // bytes handed on have, whatever the line's time says.
-        if (queueEmpty && (now >= onWire || now >= deadline))
+        if (::ioctl(fd_, TIOCOUTQ, &queued) < 0 || queued <= 0)
             return true;
+        // The budget bounds the wait: bytes still queued then have not gone out.
         if (now >= deadline)
             return false;
-        int waitMs = kDrainPollMs;
-        if (queueEmpty)
-            waitMs = RemainingMs(onWire);
-        waitMs = std::min(waitMs, RemainingMs(deadline));
-        pollfd wake{abort_.Fd(), POLLIN, 0};
-        if (::poll(&wake, abort_.Fd() >= 0 ? 1 : 0, waitMs) > 0)
+        const auto theirTime = std::max<Clock::duration>(WireTime(static_cast<size_t>(queued), bitsPerSecond_),
+                                                         kQueuePollMin);
+        if (!SleepUntil(std::min(now + theirTime, deadline)))
             return false;
     }
 }
@@ -308,20 +386,10 @@ void TSerialDevice::DiscardBoth()
 
 void TSerialDevice::DrainOutput(int timeoutMs)
 {
-    const int fd = fd_;
-    if (fd < 0)
+    if (fd_ < 0)
         return;
-    const auto deadline = DeadlineAfter(timeoutMs);
-    for (;;) {
-        int queued = 0;
-        if (::ioctl(fd, TIOCOUTQ, &queued) < 0 || queued <= 0)
-            return;
-        int left = RemainingMs(deadline);
-        if (left == 0 || abort_.Pending())
-            return;
-        pollfd wake{abort_.Fd(), POLLIN, 0};
-        ::poll(&wake, abort_.Fd() >= 0 ? 1 : 0, left < kDrainPollMs ? left : kDrainPollMs);
-    }
+    TightenTimers();
+    WaitOnWire(DeadlineAfter(timeoutMs));
 }
 
 void TSerialDevice::Abort()
@@ -339,10 +407,16 @@ bool TSerialDevice::DsrOff() const
     if (!serialLine_ || !modemLines_)
         return false;
     int lines = 0;
-    // A pseudo-terminal does not report modem lines: DSR counts as on.
-    if (::ioctl(fd_, TIOCMGET, &lines) < 0)
+    // A pseudo-terminal does not report modem lines, and a device that went
+    // away reports nothing: DSR counts as on, and the write tells the rest.
+    if (!ModemLines(fd_, lines))
         return false;
     return (lines & TIOCM_DSR) == 0;
+}
+
+bool TSerialDevice::ModemLines(int fd, int& lines) const
+{
+    return ::ioctl(fd, TIOCMGET, &lines) == 0;
 }
 
 } // namespace kelt
