@@ -52,14 +52,18 @@ public:
     void Abort() override;
     void ClearAbort() override;
 
+    // Why the last Open, Read or Write failed: besides the open's causes, a
+    // device that went away under it (DeviceUnplugged) and a printer whose DSR
+    // stayed off (NotReady).
+    TLineFailure LastFailure() const override { return failure_; }
+
 protected:
     // The modem lines (TIOCM_DSR ...) as the driver reports them; false when
     // it reports none. Tests give a line's state of their own.
     virtual bool ModemLines(int fd, int& lines) const;
 
 private:
-    // Why the last Read or Write of this thread failed, beyond its result.
-    enum class TWhyFailed { None, Gone, NotReady };
+    TDeviceOpenResult FailOpen(TDeviceOpenResult result, TLineFault fault);
 
     bool DsrOff() const;
     // Until the line has carried every byte written, and the driver's queue
@@ -77,8 +81,8 @@ private:
     bool modemLines_ = false;
     // When the transmitter will have sent everything handed to it so far.
     std::chrono::steady_clock::time_point lineFree_{};
-    TWhyFailed failure_ = TWhyFailed::None;
     TAbortSignal abort_;
+    TLineFailure failure_;
 };
 
 } // namespace kelt

@@ -601,8 +601,12 @@ void HotPlugCases(const TLine& line, const std::string& usbId)
             const auto gone = watcher.WaitFor(TDeviceChange::Removed, byId, node, 10000);
             if (loaded)
                 return std::string("the logo upload succeeded with the adapter pulled out");
-            detail = "error " + std::to_string(fp.LastError()) + " \"" + fp.LastErrorMsg() + "\"";
+            detail = "error " + std::to_string(fp.LastError()) + ", cause " +
+                     LineFaultName(fp.LastLineFailure().fault);
             std::string why = EndedSoonAfter(ended, gone);
+            if (why.empty() && fp.LastLineFailure().fault != TLineFault::DeviceUnplugged)
+                why = "the failure's cause is " + std::string(LineFaultName(fp.LastLineFailure().fault)) +
+                      ", not DeviceUnplugged";
             if (why.empty()) {
                 fp.ClosePort();
                 why = SerialDescriptors();

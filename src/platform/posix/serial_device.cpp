@@ -134,28 +134,44 @@ TSerialDevice::~TSerialDevice()
     Close();
 }
 
+TDeviceOpenResult TSerialDevice::FailOpen(TDeviceOpenResult result, TLineFault fault)
+{
+    failure_ = {fault, {}};
+    return result;
+}
+
 TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, int bitsPerSecond)
 {
     Close();
+    failure_ = {};
     // An abort belongs to the session that was closed, not to this one.
     ClearAbort();
     if (path.empty())
-        return TDeviceOpenResult::NotFound;
+        return TDeviceOpenResult::NotFound;  // no device to name: the port's own advice says why
 
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return MeansNotFound(errno) ? TDeviceOpenResult::NotFound : TDeviceOpenResult::InUse;
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return FailOpen(TDeviceOpenResult::NotFound, TLineFault::DeviceMissing);
+        // The node is there, with nothing behind it.
+        if (MeansNotFound(error))
+            return FailOpen(TDeviceOpenResult::NotFound, TLineFault::NotASerialPort);
+        if (error == EACCES || error == EPERM)
+            return FailOpen(TDeviceOpenResult::InUse, TLineFault::AccessDenied);
+        return FailOpen(TDeviceOpenResult::InUse, error == EBUSY ? TLineFault::DeviceBusy : TLineFault::None);
+    }
 
     // A device that is no terminal has no exclusive mode; the lock still guards it.
     if (::ioctl(fd, TIOCEXCL) < 0 && errno != ENOTTY) {
         CloseQuietly(fd);
-        return TDeviceOpenResult::InUse;
+        return FailOpen(TDeviceOpenResult::InUse, TLineFault::DeviceBusy);
     }
     // Root ignores TIOCEXCL, so the lock is what keeps two programs apart.
     if (::flock(fd, LOCK_EX | LOCK_NB) < 0) {
         ::ioctl(fd, TIOCNXCL);
         CloseQuietly(fd);
-        return TDeviceOpenResult::InUse;
+        return FailOpen(TDeviceOpenResult::InUse, TLineFault::DeviceBusy);
     }
 
     termios t{};
@@ -167,13 +183,13 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
             ::ioctl(fd, TIOCNXCL);
             ::flock(fd, LOCK_UN);
             CloseQuietly(fd);
-            return TDeviceOpenResult::NotFound;
+            return FailOpen(TDeviceOpenResult::NotFound, TLineFault::NotASerialPort);
         }
     } else if (errno == EIO) {
         ::ioctl(fd, TIOCNXCL);
         ::flock(fd, LOCK_UN);
         CloseQuietly(fd);
-        return TDeviceOpenResult::NotFound;
+        return FailOpen(TDeviceOpenResult::NotFound, TLineFault::NotASerialPort);
     }
 
     bool modemLines = false;
@@ -191,7 +207,7 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
     bitsPerSecond_ = bitsPerSecond > 0 ? bitsPerSecond : 0;
     modemLines_ = modemLines;
     lineFree_ = Clock::time_point{};
-    failure_ = TWhyFailed::None;
+    failure_ = {};
     fd_ = fd;
     return TDeviceOpenResult::Ok;
 }
@@ -212,7 +228,7 @@ void TSerialDevice::Close()
 TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs, size_t& count)
 {
     count = 0;
-    failure_ = TWhyFailed::None;
+    failure_ = {};
     const int fd = fd_;
     if (fd < 0)
         return TReadResult::Failed;
@@ -232,11 +248,11 @@ TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs,
         if (ready == 0) {
             // Silence from a printer that has dropped its ready line since.
             if (DsrOff())
-                failure_ = TWhyFailed::NotReady;
+                failure_ = {TLineFault::NotReady, {}};
             return TReadResult::TimedOut;
         }
         if (fds[0].revents & (POLLERR | POLLNVAL)) {
-            failure_ = TWhyFailed::Gone;
+            failure_ = {TLineFault::DeviceUnplugged, {}};
             return TReadResult::Failed;
         }
         if (fds[0].revents & POLLIN) {
@@ -249,7 +265,7 @@ TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs,
             }
             // End of file: the tty was hung up, its device gone.
             if (n == 0 || MeansGone(errno)) {
-                failure_ = TWhyFailed::Gone;
+                failure_ = {TLineFault::DeviceUnplugged, {}};
                 return TReadResult::Failed;
             }
             if (errno == EAGAIN || errno == EINTR)
@@ -257,7 +273,7 @@ TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs,
             return TReadResult::Failed;
         }
         if (fds[0].revents & POLLHUP) {
-            failure_ = TWhyFailed::Gone;
+            failure_ = {TLineFault::DeviceUnplugged, {}};
             return TReadResult::Failed;
         }
     }
@@ -265,7 +281,7 @@ TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs,
 
 bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
 {
-    failure_ = TWhyFailed::None;
+    failure_ = {};
     const int fd = fd_;
     if (fd < 0)
         return false;
@@ -281,7 +297,7 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
             // The printer is not ready (or off): hold the frame, bounded by the time-out.
             int left = RemainingMs(deadline);
             if (left == 0) {
-                failure_ = TWhyFailed::NotReady;
+                failure_ = {TLineFault::NotReady, {}};
                 return false;
             }
             pollfd wake{abort_.Fd(), POLLIN, 0};
@@ -302,7 +318,7 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
             continue;
         if (n == 0 || errno != EAGAIN) {
             if (n < 0 && MeansGone(errno))
-                failure_ = TWhyFailed::Gone;
+                failure_ = {TLineFault::DeviceUnplugged, {}};
             return false;
         }
 
@@ -318,11 +334,11 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
         if (ready == 0) {
             // A transmitter held back by the line's flow control, where the
             // driver does it, or a printer that stopped taking bytes.
-            failure_ = DsrOff() ? TWhyFailed::NotReady : TWhyFailed::None;
+            failure_ = DsrOff() ? TLineFailure{TLineFault::NotReady, {}} : TLineFailure{};
             return false;
         }
         if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            failure_ = TWhyFailed::Gone;
+            failure_ = {TLineFault::DeviceUnplugged, {}};
             return false;
         }
     }
