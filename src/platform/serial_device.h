@@ -69,8 +69,10 @@ private:
     // Until the line has carried every byte written, and the driver's queue
     // is empty; false at an abort, or when the queue is not empty by deadline.
     bool WaitOnWire(std::chrono::steady_clock::time_point deadline);
-    // Sleeps to the microsecond; false when an abort woke it.
-    bool SleepUntil(std::chrono::steady_clock::time_point until);
+    enum class TSleep { Slept, Aborted, Gone };
+    // Sleeps to the microsecond, unless an abort or the device's going away
+    // (which it records) ends it first.
+    TSleep SleepUntil(std::chrono::steady_clock::time_point until);
 
     // Changed only by Open and Close on the owner thread; atomic because the
     // discards may come from another thread.

@@ -344,6 +344,22 @@ void DsrOffCases(const TLine& line)
     });
 }
 
+// Bytes that arrive within quietMs of each other, until a silence that long.
+std::string Collect(int fd, int quietMs)
+{
+    std::string got;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, quietMs) <= 0)
+            return got;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return got;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+}
+
 // Whether the emulator answers a status frame sent raw on the line at baud.
 bool AnswersAt(const std::string& device, int baud)
 {
@@ -357,23 +373,13 @@ bool AnswersAt(const std::string& device, int baud)
     cfsetispeed(&t, SpeedCode(baud));
     cfsetospeed(&t, SpeedCode(baud));
     ::tcsetattr(fd, TCSANOW, &t);
-    ::tcflush(fd, TCIOFLUSH);
+    // Whatever an earlier exchange still had on its way belongs to no one.
+    Collect(fd, 300);
     const std::string frame = BuildExtendedFrame(0x81, {std::string("\x00\x01", 2), std::string("\x00\x00", 2)});
     (void)!::write(fd, frame.data(), frame.size());
-    bool answered = false;
-    const auto start = Clock::now();
-    while (!answered && MsSince(start) < 1500) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
-            continue;
-        char buffer[256];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        for (ssize_t i = 0; i < n; ++i)
-            answered = answered || buffer[i] == 0x06 || buffer[i] == 0x02;
-    }
-    ::tcflush(fd, TCIOFLUSH);
+    const std::string answer = Collect(fd, 1000);
     ::close(fd);
-    return answered;
+    return answer.find('\x06') != std::string::npos || answer.find('\x02') != std::string::npos;
 }
 
 // The line carries the speed the component sets: the emulator's end of it
@@ -530,6 +536,8 @@ std::string EndedSoonAfter(Clock::time_point ended, std::optional<Clock::time_po
     if (!gone)
         return "the watcher did not report the adapter gone";
     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(ended - *gone).count();
+    if (ms < 0)
+        return "ended " + std::to_string(-ms) + " ms before the adapter went: it failed for another reason";
     if (ms > 2000)
         return "ended " + std::to_string(ms) + " ms after the adapter went";
     return {};
@@ -566,6 +574,60 @@ void HotPlugCases(const TLine& line, const std::string& usbId)
         posix_spawnattr_destroy(&attr);
     }
 
+    Case("unplug-mid-logo-in-process", [&](std::string& detail) {
+        const std::vector<std::string> before = OpenDescriptors();
+        {
+            TFPMirraHostControl fp(config + "/registry.ini");
+            fp.Port().SetDeviceResolver([byId](TCommPort) { return byId; });
+            fp.SetBaudRate(br1200);
+            fp.SetSyncMode(true);
+            std::string errors;
+            fp.OnError = [&errors](TFPCustomControl& c) {
+                errors += " [error " + std::to_string(c.LastError()) + " " + LineFaultName(c.LastLineFailure().fault) + "]";
+            };
+            if (!fp.OpenPort())
+                return std::string("the port did not open: ") + fp.LastErrorMsg();
+            watcher.Forget();
+            Say("KELT-HOST unplug " + usbId + " 2500");
+            const bool loaded = fp.LoadLogo(gLogo, 0);
+            const auto ended = Clock::now();
+            const auto gone = watcher.WaitFor(TDeviceChange::Removed, byId, node, 10000);
+            std::string why;
+            if (loaded)
+                why = "the logo upload succeeded with the adapter pulled out";
+            detail = "error " + std::to_string(fp.LastError()) + ", cause " +
+                     LineFaultName(fp.LastLineFailure().fault);
+            if (why.empty())
+                why = EndedSoonAfter(ended, gone);
+            if (why.empty() && fp.LastLineFailure().fault != TLineFault::DeviceUnplugged)
+                why = "the failure's cause is " + std::string(LineFaultName(fp.LastLineFailure().fault)) +
+                      ", not DeviceUnplugged; errors:" + errors;
+            fp.ClosePort();
+            if (why.empty())
+                why = SerialDescriptors();
+            // Back in any case, so the cases after this one find it.
+            const std::string back = Plug(watcher, usbId, byId, node);
+            if (why.empty())
+                why = back;
+            // The emulator may still be taking the piece it had when the
+            // adapter went (QEMU hands bytes over faster than the line): as a
+            // technician would, the status is asked again.
+            if (why.empty() && !fp.OpenPort())
+                why = std::string("the port did not open again: ") + fp.LastErrorMsg();
+            bool answered = false;
+            for (int attempt = 0; why.empty() && attempt < 4 && !answered; ++attempt)
+                answered = fp.CmdGetStatus();
+            if (why.empty() && !answered)
+                why = std::string("the port did not work again: ") + fp.LastErrorMsg();
+            fp.ClosePort();
+            if (why.empty())
+                why = SerialDescriptors();
+            if (!why.empty())
+                return why;
+        }
+        return HeldAfterClose(before);
+    });
+
     Case("unplug-mid-ticket", [&](std::string& detail) {
         watcher.Forget();
         Say("KELT-HOST unplug " + usbId + " 3000");
@@ -583,46 +645,6 @@ void HotPlugCases(const TLine& line, const std::string& usbId)
         if (!why.empty())
             return why;
         return ExpectDone(RunCli(With(Port(line, line.baud), {"status"}), config, 20000));
-    });
-
-    Case("unplug-mid-logo-in-process", [&](std::string& detail) {
-        const std::vector<std::string> before = OpenDescriptors();
-        {
-            TFPMirraHostControl fp(config + "/registry.ini");
-            fp.Port().SetDeviceResolver([byId](TCommPort) { return byId; });
-            fp.SetBaudRate(br1200);
-            fp.SetSyncMode(true);
-            if (!fp.OpenPort())
-                return std::string("the port did not open: ") + fp.LastErrorMsg();
-            watcher.Forget();
-            Say("KELT-HOST unplug " + usbId + " 2500");
-            const bool loaded = fp.LoadLogo(gLogo, 0);
-            const auto ended = Clock::now();
-            const auto gone = watcher.WaitFor(TDeviceChange::Removed, byId, node, 10000);
-            if (loaded)
-                return std::string("the logo upload succeeded with the adapter pulled out");
-            detail = "error " + std::to_string(fp.LastError()) + ", cause " +
-                     LineFaultName(fp.LastLineFailure().fault);
-            std::string why = EndedSoonAfter(ended, gone);
-            if (why.empty() && fp.LastLineFailure().fault != TLineFault::DeviceUnplugged)
-                why = "the failure's cause is " + std::string(LineFaultName(fp.LastLineFailure().fault)) +
-                      ", not DeviceUnplugged";
-            if (why.empty()) {
-                fp.ClosePort();
-                why = SerialDescriptors();
-            }
-            if (why.empty())
-                why = Plug(watcher, usbId, byId, node);
-            if (why.empty() && (!fp.OpenPort() || !fp.CmdGetStatus()))
-                why = std::string("the port did not work again: ") + fp.LastErrorMsg();
-            if (why.empty()) {
-                fp.ClosePort();
-                why = SerialDescriptors();
-            }
-            if (!why.empty())
-                return why;
-        }
-        return HeldAfterClose(before);
     });
 
     Case("ports-watch", [&](std::string& detail) {

@@ -345,18 +345,23 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
     return WaitOnWire(deadline);
 }
 
-bool TSerialDevice::SleepUntil(Clock::time_point until)
+TSerialDevice::TSleep TSerialDevice::SleepUntil(Clock::time_point until)
 {
     const timespec ts = ToTimespec(until - Clock::now());
-    pollfd wake{abort_.Fd(), POLLIN, 0};
+    // The device is watched too: an adapter pulled out while its bytes are
+    // on their way ends the wait at once, not when they would have arrived.
+    pollfd fds[2] = {{fd_, 0, 0}, {abort_.Fd(), POLLIN, 0}};
     for (;;) {
-        const int ready = ::ppoll(&wake, abort_.Fd() >= 0 ? 1 : 0, &ts, nullptr);
-        if (ready > 0)
-            return false;
-        if (ready == 0 || errno != EINTR)
-            return !abort_.Pending();
-        if (Clock::now() >= until)
-            return !abort_.Pending();
+        const int ready = ::ppoll(fds, abort_.Fd() >= 0 ? 2 : 1, &ts, nullptr);
+        if (ready < 0 && errno == EINTR && Clock::now() < until)
+            continue;
+        if (abort_.Pending() || (ready > 0 && (fds[1].revents & POLLIN)))
+            return TSleep::Aborted;
+        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            failure_ = {TLineFault::DeviceUnplugged, {}};
+            return TSleep::Gone;
+        }
+        return TSleep::Slept;
     }
 }
 
@@ -368,20 +373,28 @@ bool TSerialDevice::WaitOnWire(Clock::time_point deadline)
         // Until the line has carried the bytes, the queue need not be asked.
         const auto now = Clock::now();
         if (now < lineFree_ && now < deadline) {
-            if (!SleepUntil(std::min(lineFree_, deadline)))
+            if (SleepUntil(std::min(lineFree_, deadline)) != TSleep::Slept)
                 return false;
             continue;
         }
         int queued = 0;
-        // A device that cannot tell its queue leaves only the line's time to wait.
-        if (::ioctl(fd_, TIOCOUTQ, &queued) < 0 || queued <= 0)
+        if (::ioctl(fd_, TIOCOUTQ, &queued) < 0) {
+            // A hung-up terminal answers EIO to every question.
+            if (MeansGone(errno)) {
+                failure_ = {TLineFault::DeviceUnplugged, {}};
+                return false;
+            }
+            // A device that cannot tell its queue leaves only the line's time to wait.
+            return true;
+        }
+        if (queued <= 0)
             return true;
         // The budget bounds the wait: bytes still queued then have not gone out.
         if (now >= deadline)
             return false;
         const auto theirTime = std::max<Clock::duration>(WireTime(static_cast<size_t>(queued), bitsPerSecond_),
                                                          kQueuePollMin);
-        if (!SleepUntil(std::min(now + theirTime, deadline)))
+        if (SleepUntil(std::min(now + theirTime, deadline)) != TSleep::Slept)
             return false;
     }
 }
