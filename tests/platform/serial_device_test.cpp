@@ -271,9 +271,35 @@ TEST_F(SerialDeviceOnPty, PeerHangingUpFailsReadsAndWritesAtOnce)
     uint8_t buffer[16];
     size_t count = 0;
     // Each read must end by itself, not spin until its time-out or forever.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(device.Read(buffer, sizeof buffer, 60000, count), TReadResult::Failed);
+        EXPECT_EQ(device.LastFailure().fault, TLineFault::DeviceUnplugged);
+    }
     EXPECT_FALSE(WriteText("x", 60000));
+    EXPECT_EQ(device.LastFailure().fault, TLineFault::DeviceUnplugged);
+}
+
+// A frame's bytes are with the driver and the write waits for their time on
+// the line when the device goes (an adapter pulled out): the wait ends then,
+// not when the bytes would have arrived.
+TEST(SerialDevice, ADeviceGoneWhileTheFrameIsOnTheLineEndsTheWriteAtOnce)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ready());
+    TSerialDevice device;
+    ASSERT_EQ(device.Open(peer.SlavePath(), true, 1200), TDeviceOpenResult::Ok);
+    const std::string frame(240, 'x');  // 2 s at 1200 bit/s
+    std::thread puller([&] {
+        std::this_thread::sleep_for(200ms);
+        peer.CloseMaster();
+    });
+    const auto begun = std::chrono::steady_clock::now();
+    const bool written = device.Write(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), 10000);
+    const auto took = std::chrono::steady_clock::now() - begun;
+    puller.join();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(device.LastFailure().fault, TLineFault::DeviceUnplugged);
+    EXPECT_LT(took, 1000ms);
 }
 
 TEST_F(SerialDeviceOnPty, CloseIsIdempotentAndEndsReads)
@@ -382,9 +408,23 @@ TEST_F(DsrHold, ADsrThatStaysOffEndsTheWriteAtItsTimeOutWithNothingSent)
     const bool written = TimedWrite("\x02\x81status\x03", 300, took, ended);
     ASSERT_TRUE(ended) << "the write held past its time-out of 300 ms";
     EXPECT_FALSE(written);
+    EXPECT_EQ(device.LastFailure().fault, TLineFault::NotReady);
     EXPECT_GE(took, 290ms);
     EXPECT_LT(took, 2000ms);
     EXPECT_EQ(peer.Receive(1, 200ms), "");
+}
+
+// The printer took the command, then dropped its ready line: its silence has
+// that cause.
+TEST_F(DsrHold, SilenceWithDsrOffIsNotReady)
+{
+    uint8_t buffer[16];
+    size_t count = 0;
+    ASSERT_EQ(device.Read(buffer, sizeof buffer, 50, count), TReadResult::TimedOut);
+    EXPECT_FALSE(device.LastFailure().Known());
+    device.dsr = false;
+    ASSERT_EQ(device.Read(buffer, sizeof buffer, 50, count), TReadResult::TimedOut);
+    EXPECT_EQ(device.LastFailure().fault, TLineFault::NotReady);
 }
 
 TEST_F(DsrHold, DsrComingOnReleasesTheHeldFrame)
