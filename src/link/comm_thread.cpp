@@ -190,7 +190,7 @@ void TCommThread::RunCycle()
         if (!SendFrame()) {
             ending[endings++] = WM_FP_WRITE_ERROR;
         } else if (WaitAnswer()) {
-            // The ACK is written by now; the drain below puts it on the line.
+            // The ACK is with the device by now; the drain below hands it to the transmitter.
             ending[endings++] = WM_FP_READ;
             if (parser_.AckWritten())
                 ending[endings++] = WM_FP_ACK_SENT;
@@ -239,9 +239,14 @@ bool TCommThread::WriteComm(const uint8_t* bytes, size_t count)
     return false;
 }
 
+// No answer's time follows a handshake byte: the exchange goes on while it
+// crosses the line, and the next frame's write waits for it.
 bool TCommThread::WriteHandshake(uint8_t byte)
 {
-    return WriteComm(&byte, 1);
+    if (device_->WriteAhead(&byte, 1, LinkTimeouts().WriteBudgetMs(baudRate_, 1)))
+        return true;
+    RecordFailure();
+    return false;
 }
 
 void TCommThread::Notify(uint32_t message)

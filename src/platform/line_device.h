@@ -35,6 +35,13 @@ public:
     // queue is empty and their time on the line (WireTime) has passed since
     // the write began; abortable.
     virtual bool Write(const uint8_t* bytes, size_t count, int timeoutMs) = 0;
+    // As Write, for bytes no answer is waited for (a handshake): done once
+    // the device has taken them, their time on the line then passing while
+    // the caller goes on; the next Write begins after it.
+    virtual bool WriteAhead(const uint8_t* bytes, size_t count, int timeoutMs)
+    {
+        return Write(bytes, count, timeoutMs);
+    }
 
     // Any thread.
     virtual void DiscardInput() = 0;

@@ -41,10 +41,15 @@ public:
     // still wait in the peer's or the adapter's buffer, and an answer cannot
     // begin before its command has arrived.
     bool Write(const uint8_t* bytes, size_t count, int timeoutMs) override;
+    // The bytes handed to the driver, DSR honoured; the next Write's wait for
+    // the line begins after their time on it.
+    bool WriteAhead(const uint8_t* bytes, size_t count, int timeoutMs) override;
 
     void DiscardInput() override;
     void DiscardBoth() override;
-    // Waits, bounded, until the output queue has gone out on the line.
+    // Waits, bounded, until the driver's queue is empty: the transmitter has
+    // every byte, and a discard of input cannot lose them. Their time on the
+    // line is left to the next Write.
     void DrainOutput(int timeoutMs) override;
 
     // Any thread: wakes a blocked Read or Write, which then reports Aborted or
@@ -66,8 +71,13 @@ private:
     TDeviceOpenResult FailOpen(TDeviceOpenResult result, TLineFault fault);
 
     bool DsrOff() const;
+    // Hands every byte to the driver by deadline, holding while DSR is off.
+    bool HandOver(const uint8_t* bytes, size_t count, std::chrono::steady_clock::time_point deadline);
+    // Until the driver's queue is empty; false at an abort, when the device
+    // went, or with bytes still queued at the deadline.
+    bool WaitForQueue(std::chrono::steady_clock::time_point deadline);
     // Until the line has carried every byte written, and the driver's queue
-    // is empty; false at an abort, or when the queue is not empty by deadline.
+    // is empty.
     bool WaitOnWire(std::chrono::steady_clock::time_point deadline);
     enum class TSleep { Slept, Aborted, Gone };
     // Sleeps to the microsecond, unless an abort or the device's going away

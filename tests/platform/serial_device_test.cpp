@@ -468,6 +468,28 @@ TEST_P(WriteOnTheWire, LastsTheBytesTimeOnTheLine)
     EXPECT_GE(took, 600ms);
 }
 
+// A handshake byte is done once the device has it; a frame written after it
+// waits for its time on the line as well, so an answer's time still starts
+// only once the frame is out.
+TEST_P(WriteOnTheWire, AHandshakeGoesAheadAndTheNextFrameWaitsBehindIt)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.Ready());
+    TSerialDevice device;
+    ASSERT_EQ(device.Open(peer.SlavePath(), GetParam(), 1200), TDeviceOpenResult::Ok);
+    const std::string handshake(12, '\x06');  // 100 ms at 1200 bit/s
+    const std::string frame(12, 'x');           // 100 ms more
+    std::string received;
+    std::thread reader([&] { received = peer.Receive(handshake.size() + frame.size()); });
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_TRUE(device.WriteAhead(reinterpret_cast<const uint8_t*>(handshake.data()), handshake.size(), 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 60ms);
+    EXPECT_TRUE(device.Write(reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), 5000));
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, 200ms);
+    reader.join();
+    EXPECT_EQ(received, handshake + frame);
+}
+
 TEST_P(WriteOnTheWire, AbortEndsTheWaitForTheLine)
 {
     PtyPeer peer;

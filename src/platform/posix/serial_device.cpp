@@ -281,13 +281,23 @@ TReadResult TSerialDevice::Read(uint8_t* buffer, size_t capacity, int timeoutMs,
 
 bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
 {
+    const auto deadline = DeadlineAfter(timeoutMs);
+    return HandOver(bytes, count, deadline) && WaitOnWire(deadline);
+}
+
+bool TSerialDevice::WriteAhead(const uint8_t* bytes, size_t count, int timeoutMs)
+{
+    return HandOver(bytes, count, DeadlineAfter(timeoutMs));
+}
+
+bool TSerialDevice::HandOver(const uint8_t* bytes, size_t count, Clock::time_point deadline)
+{
     failure_ = {};
     const int fd = fd_;
     if (fd < 0)
         return false;
     TightenTimers();
 
-    const auto deadline = DeadlineAfter(timeoutMs);
     size_t sent = 0;
     while (sent < count) {
         if (abort_.Pending())
@@ -342,7 +352,7 @@ bool TSerialDevice::Write(const uint8_t* bytes, size_t count, int timeoutMs)
             return false;
         }
     }
-    return WaitOnWire(deadline);
+    return true;
 }
 
 TSerialDevice::TSleep TSerialDevice::SleepUntil(Clock::time_point until)
@@ -367,16 +377,19 @@ TSerialDevice::TSleep TSerialDevice::SleepUntil(Clock::time_point until)
 
 bool TSerialDevice::WaitOnWire(Clock::time_point deadline)
 {
+    // Until the line has carried the bytes, the queue need not be asked.
+    while (Clock::now() < std::min(lineFree_, deadline)) {
+        if (abort_.Pending() || SleepUntil(std::min(lineFree_, deadline)) != TSleep::Slept)
+            return false;
+    }
+    return WaitForQueue(deadline);
+}
+
+bool TSerialDevice::WaitForQueue(Clock::time_point deadline)
+{
     for (;;) {
         if (abort_.Pending())
             return false;
-        // Until the line has carried the bytes, the queue need not be asked.
-        const auto now = Clock::now();
-        if (now < lineFree_ && now < deadline) {
-            if (SleepUntil(std::min(lineFree_, deadline)) != TSleep::Slept)
-                return false;
-            continue;
-        }
         int queued = 0;
         if (::ioctl(fd_, TIOCOUTQ, &queued) < 0) {
             // A hung-up terminal answers EIO to every question.
@@ -390,6 +403,7 @@ bool TSerialDevice::WaitOnWire(Clock::time_point deadline)
         if (queued <= 0)
             return true;
         // The budget bounds the wait: bytes still queued then have not gone out.
+        const auto now = Clock::now();
         if (now >= deadline)
             return false;
         const auto theirTime = std::max<Clock::duration>(WireTime(static_cast<size_t>(queued), bitsPerSecond_),
@@ -418,7 +432,7 @@ void TSerialDevice::DrainOutput(int timeoutMs)
     if (fd_ < 0)
         return;
     TightenTimers();
-    WaitOnWire(DeadlineAfter(timeoutMs));
+    WaitForQueue(DeadlineAfter(timeoutMs));
 }
 
 void TSerialDevice::Abort()
