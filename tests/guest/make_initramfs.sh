@@ -5,10 +5,13 @@
 # libraries ldd names. Uncompressed: the guest unpacks it faster than it
 # would inflate it.
 #
-#   make_initramfs.sh MODULES_DIR KELT_CLI GUEST_DRIVER OUTPUT
+#   make_initramfs.sh MODULES_DIR KELT_CLI GUEST_DRIVER OUTPUT [PROGRAM...]
+# Each further PROGRAM goes to /bin as well (the exchange benchmark).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 modules="$1" cli="$2" driver="$3" output="$4"
+shift 4
+extra=("$@")
 root="$output.root"
 rm -rf "$root"
 mkdir -p "$root"/{bin,sbin,dev,proc,sys,run,tmp,etc,lib/modules,lib/systemd,lib/udev/rules.d}
@@ -35,9 +38,15 @@ printf 'root:x:0:\ndialout:x:20:\ntty:x:5:\n' > "$root/etc/group"
 
 cp "$cli" "$root/bin/kelt-cli"
 cp "$driver" "$root/bin/kelt_guest_driver"
+programs=()
+for program in "${extra[@]}"; do
+  cp "$program" "$root/bin/"
+  programs+=("$root/bin/$(basename "$program")")
+done
 
 # Each program's libraries, where the host keeps them, and the loader.
-for program in "$root/lib/systemd/systemd-udevd" "$root/bin/udevadm" "$root/bin/kelt-cli" "$root/bin/kelt_guest_driver"; do
+for program in "$root/lib/systemd/systemd-udevd" "$root/bin/udevadm" "$root/bin/kelt-cli" "$root/bin/kelt_guest_driver" \
+               "${programs[@]}"; do
   ldd "$program" | awk '/=> \// { print $3 } /^\t\/[^ ]*ld-linux/ { print $1 }' | while read -r library; do
     mkdir -p "$root$(dirname "$library")"
     [ -e "$root$library" ] || cp -L "$library" "$root$library"

@@ -16,7 +16,10 @@ The wiring, one emulator per line:
 One boot runs every case (tests/guest/guest_driver.cpp says which); each is
 printed as it ends, and the stage's time at the end.
 
-  run_stage.py BUILD_DIR        (scripts/drivers)
+  run_stage.py BUILD_DIR                      (scripts/drivers)
+  run_stage.py BUILD_DIR --bench EXCHANGE_BENCH   the exchange benchmark on
+      each driver instead of the cases, against emulators at 9600 and 115200
+      (scripts/drivers --bench)
 """
 
 import json
@@ -36,14 +39,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SILENCE_LIMIT_S = 240
 RUN_LIMIT_S = 600
 
-LIVE_LINES = {  # chardev id: (emulator speed, guest side)
-    "uart1200": (1200, "serial"),
-    "uart115200": (115200, "serial"),
-    "usb1200": (1200, "usb"),
-    "usb115200": (115200, "usb"),
+LIVE_LINES = {  # chardev id: emulator speed
+    "uart1200": 1200,
+    "uart115200": 115200,
+    "usb1200": 1200,
+    "usb115200": 115200,
 }
-SPEED_LINES = {"uartspeed": (9600, "serial"), "usbspeed": (9600, "usb")}
+SPEED_LINES = {"uartspeed": 9600, "usbspeed": 9600}
+# The benchmark's lines: the same wiring at the speeds it measures.
+BENCH_LINES = {"uart1200": 9600, "uart115200": 115200, "usb1200": 9600, "usb115200": 115200}
 USB_SERIALS = {"usb1200": "KELT1200", "usb115200": "KELT115200", "usbspeed": "KELTSPEED"}
+BENCH_SERIALS = {"usb1200": "KELT9600", "usb115200": "KELT115200", "usbspeed": "KELTSPEED"}
 
 
 def say(text):
@@ -51,8 +57,11 @@ def say(text):
 
 
 class Stage:
-    def __init__(self, build):
+    def __init__(self, build, bench=None):
         self.build = os.path.abspath(build)
+        self.bench = os.path.abspath(bench) if bench else None
+        self.live = BENCH_LINES if bench else LIVE_LINES
+        self.serials = BENCH_SERIALS if bench else USB_SERIALS
         self.work = os.path.join(self.build, "guest")
         self.run_dir = os.path.join(self.work, "run")
         self.sims = {}  # line: (process, paper path, pty path)
@@ -104,7 +113,8 @@ class Stage:
         output = os.path.join(self.work, "initramfs.cpio")
         subprocess.run([os.path.join(HERE, "make_initramfs.sh"), modules,
                         os.path.join(self.build, "src", "cli", "kelt-cli"),
-                        os.path.join(self.build, "tests", "guest", "kelt_guest_driver"), output], check=True)
+                        os.path.join(self.build, "tests", "guest", "kelt_guest_driver"), output] +
+                       ([self.bench] if self.bench else []), check=True)
         return output
 
     # ---- the emulators ----
@@ -164,17 +174,17 @@ class Stage:
                 raise RuntimeError(f"QMP {name}: {answer['error'].get('desc')}")
 
     def start_qemu(self, vmlinuz, initramfs):
-        speed_paths = {line: self.start_sim(line, baud) for line, (baud, _) in SPEED_LINES.items()}
+        speed_paths = {line: self.start_sim(line, baud) for line, baud in SPEED_LINES.items()}
         monitor = os.path.join(self.run_dir, "qmp.sock")
         args = ["qemu-system-x86_64", "-accel", "tcg", "-m", "512", "-smp", "1", "-nodefaults",
                 "-display", "none", "-no-reboot", "-S", "-qmp", f"unix:{monitor},server=on,wait=off",
                 "-kernel", vmlinuz, "-initrd", initramfs,
-                "-append", "console=ttyS0 quiet loglevel=1 panic=-1 8250.nr_uarts=4",
+                "-append", "console=ttyS0 quiet loglevel=1 panic=-1 8250.nr_uarts=4" + (" kelt.bench" if self.bench else ""),
                 "-chardev", "stdio,id=console,signal=off",
                 # The speeds the emulated chips were set to, as the drivers set them.
                 "-trace", "serial_update_parameters", "-trace", "usb_serial_set_baud",
                 "-D", os.path.join(self.run_dir, "qemu-trace.log")]
-        for line in LIVE_LINES:
+        for line in self.live:
             args += ["-chardev", f"pty,id={line}"]
         for line, path in speed_paths.items():
             args += ["-chardev", f"serial,id={line},path={path}"]
@@ -194,16 +204,15 @@ class Stage:
         self.qmp_command("qmp_capabilities")
         # Each live line's pseudo-terminal, served by an emulator before the guest runs.
         for chardev in self.qmp_command("query-chardev"):
-            if chardev["label"] in LIVE_LINES and chardev["filename"].startswith("pty:"):
-                self.start_sim(chardev["label"], LIVE_LINES[chardev["label"]][0], chardev["filename"][4:])
-        missing = [line for line in LIVE_LINES if line not in self.sims]
+            if chardev["label"] in self.live and chardev["filename"].startswith("pty:"):
+                self.start_sim(chardev["label"], self.live[chardev["label"]], chardev["filename"][4:])
+        missing = [line for line in self.live if line not in self.sims]
         if missing:
             raise RuntimeError(f"QEMU made no pseudo-terminal for {missing}")
         self.qmp_command("cont")
 
-    @staticmethod
-    def usb_device(line):
-        return f"usb-serial,id={line},chardev={line},serial={USB_SERIALS[line]},always-plugged=on,bus=xhci.0"
+    def usb_device(self, line):
+        return f"usb-serial,id={line},chardev={line},serial={self.serials[line]},always-plugged=on,bus=xhci.0"
 
     # ---- what the guest asks for ----
 
@@ -269,6 +278,10 @@ class Stage:
                 self.fail("host-" + text.split()[1], str(e))
         elif text.startswith("KELT-END") or text.startswith("KELT-EXIT"):
             pass
+        elif text.startswith("KELT-BENCH "):
+            say("-- " + text[len("KELT-BENCH "):] + " bit/s")
+        elif self.bench and text.startswith(("--", "   ")):
+            say(text)
         elif text.strip():
             with open(os.path.join(self.run_dir, "console.log"), "a") as log:
                 log.write(text + "\n")
@@ -349,6 +362,8 @@ class Stage:
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    sys.exit(Stage(sys.argv[1]).run())
+    if len(sys.argv) == 2:
+        sys.exit(Stage(sys.argv[1]).run())
+    if len(sys.argv) == 4 and sys.argv[2] == "--bench":
+        sys.exit(Stage(sys.argv[1], sys.argv[3]).run())
+    sys.exit(__doc__)
