@@ -26,6 +26,10 @@ constexpr int kRelistEvery = 4;
 // listing waits until they have stopped for this long.
 constexpr int kSettleMs = 200;
 constexpr int kSettleMaxMs = 2000;
+// An adapter's stable name comes once udev's rules have run, a moment after
+// its node: a new one without it is waited for this long more, so it is told
+// once, by the name the technician will use.
+constexpr int kStableNameWaitMs = 2000;
 
 struct TUartName {
     int type;
@@ -153,6 +157,16 @@ std::vector<TListedDevice> Present()
     return ListDevicesWithPorts(ListSerialDevices(), stored);
 }
 
+// A USB device just plugged in whose stable name has not come yet.
+bool LacksStableName(const std::vector<TListedDevice>& before, const std::vector<TListedDevice>& now)
+{
+    for (const TDeviceListEvent& event : CompareDeviceLists(before, now))
+        if (event.change == TDeviceListChange::Plugged && event.device.info.kind != TSerialDeviceKind::Uart &&
+            event.device.info.byId.empty())
+            return true;
+    return false;
+}
+
 // Until Ctrl+C: waits for the watcher (or a while), lets a burst of events
 // settle, lists again and tells what changed.
 void Watch(TCliContext& context, std::vector<TListedDevice> listed)
@@ -178,6 +192,13 @@ void Watch(TCliContext& context, std::vector<TListedDevice> listed)
         if (context.watch->Interrupted())
             break;
         now = Present();
+        for (int waited = 0; waited < kStableNameWaitMs && LacksStableName(listed, now) &&
+                             !context.watch->Interrupted();
+             waited += kSettleMs) {
+            if (watcher.Wait(kSettleMs))
+                watcher.TakeEvents();
+            now = Present();
+        }
         for (const TDeviceListEvent& event : CompareDeviceLists(listed, now))
             ShowEvent(*context.output, event);
         listed = std::move(now);

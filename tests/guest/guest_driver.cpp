@@ -287,6 +287,31 @@ void WriteLogo(const std::string& path)
     std::ofstream(path, std::ios::binary) << file;
 }
 
+// The modem lines as the driver reads them for the component: whether DSR
+// is on, and what one read costs (on an FTDI adapter, a request to the chip
+// across USB; on a UART, a register).
+std::string ModemLinesRead(const std::string& device, bool dsrExpected, std::string& detail)
+{
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot open " + device;
+    constexpr int kReads = 50;
+    int lines = 0;
+    const auto start = Clock::now();
+    bool read = true;
+    for (int i = 0; i < kReads && read; ++i)
+        read = ::ioctl(fd, TIOCMGET, &lines) == 0;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() / kReads;
+    ::close(fd);
+    if (!read)
+        return "the driver reports no modem lines";
+    const bool dsr = (lines & TIOCM_DSR) != 0;
+    detail = std::string("DSR ") + (dsr ? "on" : "off") + ", " + std::to_string(us) + " us a read";
+    if (dsr != dsrExpected)
+        return std::string("DSR is ") + (dsr ? "on" : "off") + " on " + device;
+    return {};
+}
+
 // Documents, logo and the speed read back on a line whose DSR is on.
 void DocumentCases(const TLine& line)
 {
@@ -310,6 +335,7 @@ void DocumentCases(const TLine& line)
                                               : "the driver runs at code " + std::to_string(*speed) + ", not " +
                                                     std::to_string(SpeedCode(line.baud));
     });
+    Case(prefix + "modem-lines", [&](std::string& detail) { return ModemLinesRead(line.device, true, detail); });
     Case(prefix + "ticket", [&](std::string&) {
         return ExpectDone(RunCli(With(Port(line, line.baud), {"sample", "ticket"}), config, 60000));
     });
@@ -330,6 +356,7 @@ void DocumentCases(const TLine& line)
 void DsrOffCases(const TLine& line)
 {
     const std::string config = Config(line);
+    Case(line.name + "-modem-lines", [&](std::string& detail) { return ModemLinesRead(line.device, false, detail); });
     Case(line.name + "-dsr-off", [&](std::string& detail) {
         const TRun run = RunCli(With(Port(line, line.baud), {"status"}), config, 30000);
         detail = std::to_string(run.ms) + "ms";
@@ -530,14 +557,19 @@ std::string Plug(TWatcherLog& watcher, const std::string& usbId, const std::stri
     return Node(byId).empty() ? "the stable name " + byId + " did not come back" : std::string();
 }
 
-// How long after the adapter went the command ended: well inside the read time-out.
-std::string EndedSoonAfter(Clock::time_point ended, std::optional<Clock::time_point> gone)
+// The command ended because the adapter went, and well inside the read
+// time-out after that: not before the host can have pulled it (the delay it
+// was asked for), and soon after the watcher told of it (which may itself
+// come a moment after the device's own hang-up).
+std::string EndedSoonAfter(Clock::time_point ended, Clock::time_point pulledNotBefore,
+                           std::optional<Clock::time_point> gone)
 {
     if (!gone)
         return "the watcher did not report the adapter gone";
+    if (ended < pulledNotBefore)
+        return "ended " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(pulledNotBefore - ended).count()) +
+               " ms before the adapter could go: it failed for another reason";
     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(ended - *gone).count();
-    if (ms < 0)
-        return "ended " + std::to_string(-ms) + " ms before the adapter went: it failed for another reason";
     if (ms > 2000)
         return "ended " + std::to_string(ms) + " ms after the adapter went";
     return {};
@@ -588,6 +620,7 @@ void HotPlugCases(const TLine& line, const std::string& usbId)
             if (!fp.OpenPort())
                 return std::string("the port did not open: ") + fp.LastErrorMsg();
             watcher.Forget();
+            const auto pulled = Clock::now() + std::chrono::milliseconds(2500);
             Say("KELT-HOST unplug " + usbId + " 2500");
             const bool loaded = fp.LoadLogo(gLogo, 0);
             const auto ended = Clock::now();
@@ -598,7 +631,7 @@ void HotPlugCases(const TLine& line, const std::string& usbId)
             detail = "error " + std::to_string(fp.LastError()) + ", cause " +
                      LineFaultName(fp.LastLineFailure().fault);
             if (why.empty())
-                why = EndedSoonAfter(ended, gone);
+                why = EndedSoonAfter(ended, pulled, gone);
             if (why.empty() && fp.LastLineFailure().fault != TLineFault::DeviceUnplugged)
                 why = "the failure's cause is " + std::string(LineFaultName(fp.LastLineFailure().fault)) +
                       ", not DeviceUnplugged; errors:" + errors;
@@ -630,6 +663,7 @@ void HotPlugCases(const TLine& line, const std::string& usbId)
 
     Case("unplug-mid-ticket", [&](std::string& detail) {
         watcher.Forget();
+        const auto pulled = Clock::now() + std::chrono::milliseconds(3000);
         Say("KELT-HOST unplug " + usbId + " 3000");
         const TRun run = RunCli(With(Port(line, line.baud), {"sample", "ticket", "--complete"}), config, 60000);
         const auto gone = watcher.WaitFor(TDeviceChange::Removed, byId, node, 10000);
@@ -638,7 +672,7 @@ void HotPlugCases(const TLine& line, const std::string& usbId)
             return "expected exit 2: " + Shown(run);
         if (run.err.find("desconect") == std::string::npos)
             return "the message does not say the adapter was disconnected: " + Shown(run);
-        return EndedSoonAfter(run.ended, gone);
+        return EndedSoonAfter(run.ended, pulled, gone);
     });
     Case("replug-same-name", [&](std::string&) {
         const std::string why = Plug(watcher, usbId, byId, node);
@@ -739,6 +773,8 @@ int main(int argc, char** argv)
     });
     ListingCase();
 
+    // Every line at once; the adapter is pulled out only once the others are
+    // done, so that the descriptors counted are this process's own.
     std::vector<std::thread> lines;
     lines.emplace_back([] { DocumentCases({"uart1200", "/dev/ttyS1", 1200}); });
     lines.emplace_back([] { DocumentCases({"uart115200", "/dev/ttyS2", 115200}); });
@@ -756,13 +792,11 @@ int main(int argc, char** argv)
             SpeedCases(line);
         });
     if (!usb1200.empty())
-        lines.emplace_back([&] {
-            const TLine line{"usb1200", usb1200, 1200};
-            DocumentCases(line);
-            HotPlugCases(line, "usb1200");
-        });
+        lines.emplace_back([&] { DocumentCases({"usb1200", usb1200, 1200}); });
     for (std::thread& t : lines)
         t.join();
+    if (!usb1200.empty())
+        HotPlugCases({"usb1200", usb1200, 1200}, "usb1200");
     Say("KELT-END " + std::to_string(gFailures.load()));
     return gFailures.load() == 0 ? 0 : 1;
 }

@@ -71,6 +71,7 @@ class Stage:
         self.failures = []
         self.passed = 0
         self.pending = []  # (when, action, argument)
+        self.deleted = set()  # devices QEMU has told gone (DEVICE_DELETED)
 
     # ---- what the guest is made of ----
 
@@ -159,7 +160,10 @@ class Stage:
                 raise RuntimeError("QEMU's monitor closed")
             self.qmp_buffer += data
         line, self.qmp_buffer = self.qmp_buffer.split(b"\n", 1)
-        return json.loads(line)
+        message = json.loads(line)
+        if message.get("event") == "DEVICE_DELETED":
+            self.deleted.add(message.get("data", {}).get("device"))
+        return message
 
     def qmp_command(self, name, **arguments):
         request = {"execute": name}
@@ -220,7 +224,22 @@ class Stage:
         if words[0] == "unplug":
             self.pending.append((time.monotonic() + int(words[2]) / 1000, "unplug", words[1]))
         elif words[0] == "plug":
-            options = dict(item.split("=", 1) for item in self.usb_device(words[1]).split(",")[1:])
+            device = words[1]
+            # Asked back before it was pulled: it never went.
+            waiting = [p for p in self.pending if p[2] == device]
+            if waiting:
+                for item in waiting:
+                    self.pending.remove(item)
+                return
+            # device_del ends when QEMU says the device is gone; only then is its backend free.
+            end = time.monotonic() + 10
+            while device not in self.deleted and time.monotonic() < end:
+                try:
+                    self.qmp_read(max(end - time.monotonic(), 0.01))
+                except RuntimeError:
+                    break
+            self.deleted.discard(device)
+            options = dict(item.split("=", 1) for item in self.usb_device(device).split(",")[1:])
             self.qmp_command("device_add", driver="usb-serial", **options)
         elif words[0] == "speed":
             self.check_speed(words[1], int(words[2]))
