@@ -66,11 +66,14 @@ protected:
     // The modem lines (TIOCM_DSR ...) as the driver reports them; false when
     // it reports none. Tests give a line's state of their own.
     virtual bool ModemLines(int fd, int& lines) const;
+    // How many times the driver has seen DSR change; -1 when it keeps no count.
+    virtual int DsrChanges(int fd) const;
 
 private:
     TDeviceOpenResult FailOpen(TDeviceOpenResult result, TLineFault fault);
 
-    bool DsrOff() const;
+    // Whether the printer holds DSR off now, as the driver last told.
+    bool DsrOff();
     // Hands every byte to the driver by deadline, holding while DSR is off.
     bool HandOver(const uint8_t* bytes, size_t count, std::chrono::steady_clock::time_point deadline);
     // Until the driver's queue is empty; false at an abort, when the device
@@ -93,6 +96,10 @@ private:
     bool modemLines_ = false;
     // When the transmitter will have sent everything handed to it so far.
     std::chrono::steady_clock::time_point lineFree_{};
+    // The last reading of DSR, with the driver's count of changes then.
+    bool dsrSeenOn_ = false;
+    int dsrChanges_ = -1;
+    std::chrono::steady_clock::time_point dsrSeenAt_{};
     TAbortSignal abort_;
     TLineFailure failure_;
 };

@@ -357,13 +357,18 @@ TEST_F(SerialDeviceOnPty, SecondDeviceOnTheSamePortIsInUse)
 class ModemLinesDevice : public TSerialDevice {
 public:
     std::atomic<bool> dsr{true};
+    // The driver's count of DSR changes; -1: it keeps none.
+    std::atomic<int> changes{-1};
+    mutable std::atomic<int> reads{0};
 
 protected:
     bool ModemLines(int, int& lines) const override
     {
+        ++reads;
         lines = dsr ? TIOCM_DSR | TIOCM_CTS | TIOCM_CD : TIOCM_CTS | TIOCM_CD;
         return true;
     }
+    int DsrChanges(int) const override { return changes; }
 };
 
 class DsrHold : public ::testing::Test {
@@ -396,6 +401,11 @@ protected:
         return written;
     }
 
+    bool WriteText(const std::string& text)
+    {
+        return device.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 2000);
+    }
+
     PtyPeer peer;
     ModemLinesDevice device;
 };
@@ -425,6 +435,32 @@ TEST_F(DsrHold, SilenceWithDsrOffIsNotReady)
     device.dsr = false;
     ASSERT_EQ(device.Read(buffer, sizeof buffer, 50, count), TReadResult::TimedOut);
     EXPECT_EQ(device.LastFailure().fault, TLineFault::NotReady);
+}
+
+// Asking an FTDI adapter for its modem lines is a request across USB: a DSR
+// seen on is not asked for again at every write while the driver's count of
+// DSR changes stands still; a change, or a DSR seen off, is always asked.
+TEST_F(DsrHold, ADsrSeenOnIsAskedAgainOnlyWhenTheDriverCountsAChange)
+{
+    device.changes = 0;
+    const int atOpen = device.reads;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(WriteText("x"));
+    EXPECT_EQ(device.reads - atOpen, 1);
+
+    device.dsr = false;
+    device.changes = 1;
+    std::chrono::milliseconds took{};
+    bool ended = false;
+    EXPECT_FALSE(TimedWrite("y", 100, took, ended));
+    ASSERT_TRUE(ended);
+    const int whileOff = device.reads;
+    EXPECT_GT(whileOff - atOpen, 3);
+
+    device.dsr = true;
+    device.changes = 2;
+    EXPECT_TRUE(WriteText("z"));
+    EXPECT_EQ(peer.Receive(6, 500ms), "xxxxxz");
 }
 
 TEST_F(DsrHold, DsrComingOnReleasesTheHeldFrame)

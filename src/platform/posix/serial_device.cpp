@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <linux/serial.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +26,12 @@ using Clock = std::chrono::steady_clock;
 
 // While DSR is off the writer looks again at this pace.
 constexpr int kDsrPollMs = 5;
+// A DSR seen on is taken as still on, without asking the driver, while its
+// count of DSR changes stands still, for at most this long: on an FTDI
+// adapter each read of the modem lines is a request to the chip across USB
+// (a millisecond or two at every write), while the count comes with every
+// packet the chip sends. A driver that counts late is asked again after this.
+constexpr std::chrono::milliseconds kDsrTrust{100};
 // Bytes still queued when their time on the line has passed (a transmitter
 // held back, a slow adapter) are looked at again after their own time, but
 // not sooner than this.
@@ -207,6 +214,7 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
     bitsPerSecond_ = bitsPerSecond > 0 ? bitsPerSecond : 0;
     modemLines_ = modemLines;
     lineFree_ = Clock::time_point{};
+    dsrSeenOn_ = false;
     failure_ = {};
     fd_ = fd;
     return TDeviceOpenResult::Ok;
@@ -445,16 +453,31 @@ void TSerialDevice::ClearAbort()
     abort_.Clear();
 }
 
-bool TSerialDevice::DsrOff() const
+bool TSerialDevice::DsrOff()
 {
     if (!serialLine_ || !modemLines_)
+        return false;
+    const int changes = DsrChanges(fd_);
+    const auto now = Clock::now();
+    if (dsrSeenOn_ && changes >= 0 && changes == dsrChanges_ && now - dsrSeenAt_ < kDsrTrust)
         return false;
     int lines = 0;
     // A pseudo-terminal does not report modem lines, and a device that went
     // away reports nothing: DSR counts as on, and the write tells the rest.
-    if (!ModemLines(fd_, lines))
+    if (!ModemLines(fd_, lines)) {
+        dsrSeenOn_ = false;
         return false;
-    return (lines & TIOCM_DSR) == 0;
+    }
+    dsrSeenOn_ = (lines & TIOCM_DSR) != 0;
+    dsrChanges_ = changes;
+    dsrSeenAt_ = now;
+    return !dsrSeenOn_;
+}
+
+int TSerialDevice::DsrChanges(int fd) const
+{
+    serial_icounter_struct counts{};
+    return ::ioctl(fd, TIOCGICOUNT, &counts) == 0 ? counts.dsr : -1;
 }
 
 bool TSerialDevice::ModemLines(int fd, int& lines) const
