@@ -260,10 +260,10 @@ class Stage:
         else:
             self.fail(name, f"the emulator's line runs at code {speed}, not {expected} ({baud} bit/s)")
 
-    def check_paper(self, line, spec):
+    def check_paper(self, line, wanted):
         lines = open(self.sims[line][1], encoding="utf-8", errors="replace").read().splitlines()
         wrong = []
-        for item in spec.split("|"):
+        for item in wanted.split("|"):
             text, count = item.rsplit("=", 1)
             seen = sum(text in printed for printed in lines)
             if seen != int(count):
