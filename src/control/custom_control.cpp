@@ -90,13 +90,43 @@ void TFPCustomControl::FinishEndedOperation()
                    std::chrono::milliseconds(LinkTimeouts().purgeWaitMs));
 }
 
+// Opening a device may wait seconds on a network server: it runs off this
+// thread while the window's messages keep flowing, as during a command.
+TErrorType TFPCustomControl::OpenDevice()
+{
+    struct TOpening {
+        bool& flag;
+        explicit TOpening(bool& f) : flag(f) { flag = true; }
+        ~TOpening() { flag = false; }
+    } opening(opening_);
+    std::atomic<bool> done{false};
+    TErrorType result = EFP_E_BadInitialization;
+    // The settings as they are now: a handler run by the pump may change them.
+    const TCommPort port = commPort_;
+    const TBaudRate baud = baudRate_;
+    const TProtocolType protocol = protocol_;
+    std::jthread opener([&] {
+        result = port_->Open(port, baud, protocol);
+        done = true;
+        window_->Wake();
+    });
+    PumpWhile([&] { return !done; });
+    opener.join();
+    return result;
+}
+
 bool TFPCustomControl::OpenPort()
 {
     if (state_ != EFP_S_Close) {
         lastError_ = EFP_E_ComAlreadyOpen;
         return false;
     }
-    lastError_ = port_->Open(commPort_, baudRate_, protocol_);
+    // Asked again from inside the wait of an open: that open decides.
+    if (opening_) {
+        lastError_ = EFP_E_OperationInProgress;
+        return false;
+    }
+    lastError_ = OpenDevice();
     if (lastError_ != EFP_Success)
         return false;
     if (!opThread_) {

@@ -253,6 +253,7 @@ private:
     void PumpWhile(const std::function<bool()>& keepWaiting);
     void PumpWhileUntil(const std::function<bool()>& keepWaiting, std::chrono::milliseconds limit);
     void FinishEndedOperation();
+    TErrorType OpenDevice();
     void CommError(const char* logText, TErrorType error, TEventScope& events);
     TErrorType SendRefusal() const;
     void SurfaceLogFailure();
@@ -266,6 +267,7 @@ private:
     std::unique_ptr<TCommPortControl> port_;
     TFieldList extras_;
     bool closing_ = false;
+    bool opening_ = false;  // the port's device is being opened off this thread
     TCommPort commPort_ = Com1;
     TBaudRate baudRate_ = br1200;
     TProtocolType protocol_ = protocol_Compatible;

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <utility>
@@ -23,7 +24,6 @@ namespace {
 using namespace kelt::telnet;
 
 constexpr uint8_t kNop = 241;
-constexpr size_t kFloodPiece = 16 * 1024;
 
 speed_t SpeedConstant(uint32_t bitsPerSecond)
 {
@@ -80,6 +80,7 @@ struct TServerPeer::TConnection {
     bool floodCommands = false;
     size_t lineToClient = 0;
     bool closeWhenSent = false;
+    std::chrono::steady_clock::time_point nextPiece{};
     std::string out;
 };
 
@@ -262,19 +263,29 @@ void TServerPeer::Serve(int client)
     // Raw TCP has nothing to set: the line is as soon as the client speaks.
     if (mode == TAtConnect::Serve && !telnet)
         c.lineSet = true;
+    const size_t piece = std::max<size_t>(options_.streamPiece, 2);
     for (;;) {
-        if (c.flooding && c.out.size() < kFloodPiece) {
-            if (c.floodCommands)
-                for (size_t i = 0; i < kFloodPiece / 2; ++i)
-                    c.out += std::string{static_cast<char>(kIac), static_cast<char>(kNop)};
-            else
-                c.out.append(kFloodPiece, 'y');
+        int waitMs = -1;
+        if (c.flooding) {
+            const auto now = std::chrono::steady_clock::now();
+            if (c.out.size() < piece && now >= c.nextPiece) {
+                if (c.floodCommands)
+                    for (size_t i = 0; i < piece / 2; ++i)
+                        c.out += std::string{static_cast<char>(kIac), static_cast<char>(kNop)};
+                else
+                    c.out.append(piece, 'y');
+                c.nextPiece = now + options_.streamPause;
+            }
+            if (options_.streamPause.count() > 0)
+                waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                              std::max(c.nextPiece - now, std::chrono::steady_clock::duration::zero()))
+                                              .count());
         }
         pollfd fds[3] = {{wake_, POLLIN, 0},
                          {client, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0},
                          {device_, POLLIN, 0}};
         const nfds_t count = device_ >= 0 && mode == TAtConnect::Serve ? 3 : 2;
-        if (::poll(fds, count, -1) < 0) {
+        if (::poll(fds, count, waitMs) < 0) {
             if (errno == EINTR)
                 continue;
             return;

@@ -55,6 +55,10 @@ public:
         // sends bytes (or telnet NOPs) without end.
         bool floodAfterSetUp = false;
         bool floodCommandsAfterSetUp = false;
+        // A stream in pieces of this many bytes, with this pause between them
+        // (none: as fast as the client takes them).
+        size_t streamPiece = 16 * 1024;
+        std::chrono::milliseconds streamPause{0};
         // Drops the connection once this many of the line's bytes have gone
         // to the client (0: never).
         size_t closeAfterLineBytes = 0;
