@@ -13,6 +13,7 @@
 #include "control/mirra_host_control.h"
 #include "platform/device_names.h"
 #include "platform/message_catalog.h"
+#include "platform/tls_files.h"
 #include "platform/user_store.h"
 #include "platform/utf8_path.h"
 #include "procedures/printer_steps.h"
@@ -50,8 +51,11 @@ std::string CopyOfTheStore()
     const std::string copy = PathUtf8(folder / "registry.ini");
     TUserStore stored(TUserStore::DefaultPath());
     TUserStore own(copy);
-    if (stored.Load())
+    if (stored.Load()) {
         own.CopyKeys(stored, {TFPCustomControl::DefaultRegistryKey, kDevicesStoreKey});
+        // A port on a TLS server needs its files as much as its address.
+        SetStoredTlsMap(own, StoredTlsMap(stored));
+    }
     own.Save();
     return PathUtf8(folder);
 }

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -199,6 +201,29 @@ TEST_F(NetworkPortTls, ServerNotSignedByTheTrustedCaIsRefused)
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("Puerto COM en uso"), std::string::npos) << result.err;
     EXPECT_TRUE(Sim().Record().Frames().empty());
+}
+
+// The README's own setting: the port's address in [Devices] and its files in
+// [Tls\ComN] of the user's registry.ini, read back and used with no option
+// naming them. The same files swapped do not open the port.
+TEST_F(NetworkPortTls, TheStoredFilesOfThePortAreUsed)
+{
+    ASSERT_TRUE(server_.Start(sim_->SlavePath(), TKind::Rfc2217, &certificates_));
+    auto store = [&](const std::string& certificate, const std::string& key) {
+        std::filesystem::create_directories(dir_.File("config/kelt"));
+        std::ofstream(dir_.File("config/kelt/registry.ini"))
+            << "[Devices]\nCom3=" << server_.Address() << "\n\n[Tls\\Com3]\nCA=" << certificates_.Ca()
+            << "\nCertificate=" << certificate << "\nKey=" << key << "\n";
+    };
+    store(certificates_.ClientCert(), certificates_.ClientKey());
+    const TCliResult stored = Run("Com3", "9600", {"status"});
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_EQ(Sim().Record().Frames().size(), 1u);
+
+    store(certificates_.ClientKey(), certificates_.ClientCert());
+    const TCliResult swapped = Run("Com3", "9600", {"status"});
+    EXPECT_EQ(swapped.exitCode, 2) << swapped.err;
+    EXPECT_EQ(Sim().Record().Frames().size(), 1u);
 }
 
 class NetworkPortPaced : public NetworkPort {

@@ -562,7 +562,7 @@ INSTANTIATE_TEST_SUITE_P(
         TlsCase{"NotYetValid", "not-yet-valid", false, false, false, "localhost", TLineFault::TlsServerNotTrusted,
                 "todavía no es válido"},
         TlsCase{"UnknownCa", "unknown-ca", false, false, false, "localhost", TLineFault::TlsServerNotTrusted,
-                "no está firmado por la CA"},
+                "no está firmado por la CA «"},
         TlsCase{"OurCertificateRefused", "localhost", true, true, true, "localhost", TLineFault::TlsClientRefused,
                 "client.pem"},
         TlsCase{"OurCertificateMissing", "localhost", true, false, false, "localhost",

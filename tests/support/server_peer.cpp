@@ -264,8 +264,11 @@ void TServerPeer::Serve(int client)
     if (mode == TAtConnect::Serve && !telnet)
         c.lineSet = true;
     const size_t piece = std::max<size_t>(options_.streamPiece, 2);
+    const auto streamEnd = std::chrono::steady_clock::now() + options_.streamLimit;
     for (;;) {
         int waitMs = -1;
+        if (c.flooding && std::chrono::steady_clock::now() >= streamEnd)
+            c.flooding = false;
         if (c.flooding) {
             const auto now = std::chrono::steady_clock::now();
             if (c.out.size() < piece && now >= c.nextPiece) {

@@ -59,6 +59,9 @@ public:
         // (none: as fast as the client takes them).
         size_t streamPiece = 16 * 1024;
         std::chrono::milliseconds streamPause{0};
+        // A stream ends after this time all the same, so that a client that
+        // would wait on it for ever fails its test instead of hanging it.
+        std::chrono::milliseconds streamLimit{15000};
         // Drops the connection once this many of the line's bytes have gone
         // to the client (0: never).
         size_t closeAfterLineBytes = 0;

@@ -149,7 +149,7 @@ TByteStream::TPass TTlsStream::PassAfter(int result)
     const unsigned long reason = ::ERR_peek_error();
     const long verified = ::SSL_get_verify_result(ssl_);
     if (handshaking_ && verified != X509_V_OK)
-        SetFailure(TLineFault::TlsServerNotTrusted, CertificateVerdict(verified));
+        SetFailure(TLineFault::TlsServerNotTrusted, CertificateVerdict(verified, files_.caFile));
     else if (RefusesClientCertificate(reason))
         SetFailure(TLineFault::TlsClientRefused, TlsErrorWords(reason) +
                                                      (files_.certFile.empty() ? "; no hay certificado de cliente para este puerto"

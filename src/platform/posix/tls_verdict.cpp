@@ -19,11 +19,11 @@ constexpr TWords kVerdicts[] = {
     {X509_V_ERR_CERT_NOT_YET_VALID, "el certificado del servidor todavía no es válido (revise también la fecha y hora de esta PC)"},
     {X509_V_ERR_HOSTNAME_MISMATCH, "el certificado del servidor es para otro nombre"},
     {X509_V_ERR_IP_ADDRESS_MISMATCH, "el certificado del servidor es para otra dirección"},
-    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, "el certificado del servidor no está firmado por la CA indicada"},
-    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT, "el certificado del servidor no está firmado por la CA indicada"},
-    {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, "el servidor presenta un certificado autofirmado que no es la CA indicada"},
-    {X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN, "la cadena del servidor termina en una CA que no es la indicada"},
-    {X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE, "el certificado del servidor no está firmado por la CA indicada"},
+    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, "el certificado del servidor no está firmado por {ca}"},
+    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT, "el certificado del servidor no está firmado por {ca}"},
+    {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, "el servidor presenta un certificado autofirmado que no es {ca}"},
+    {X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN, "la cadena del servidor termina en una CA que no es {ca}"},
+    {X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE, "el certificado del servidor no está firmado por {ca}"},
     {X509_V_ERR_CERT_SIGNATURE_FAILURE, "la firma del certificado del servidor no es válida"},
     {X509_V_ERR_CERT_REVOKED, "el certificado del servidor fue revocado"},
     {X509_V_ERR_INVALID_PURPOSE, "el certificado del servidor no sirve para un servidor TLS"},
@@ -71,12 +71,18 @@ std::string WithOpenSslText(const std::string& words, const char* openssl)
 
 } // namespace
 
-std::string CertificateVerdict(long result)
+std::string CertificateVerdict(long result, const std::string& caFile)
 {
     const char* openssl = ::X509_verify_cert_error_string(result);
-    for (const TWords& row : kVerdicts)
-        if (row.code == result)
-            return WithOpenSslText(row.words, openssl);
+    for (const TWords& row : kVerdicts) {
+        if (row.code != result)
+            continue;
+        std::string words = row.words;
+        const size_t mark = words.find("{ca}");
+        if (mark != std::string::npos)
+            words.replace(mark, 4, caFile.empty() ? "ninguna CA de confianza del sistema" : "la CA «" + caFile + "»");
+        return WithOpenSslText(words, openssl);
+    }
     return WithOpenSslText("el certificado del servidor no es de confianza", openssl);
 }
 

@@ -7,8 +7,9 @@
 
 namespace kelt {
 
-// The result of verifying the server's certificate (X509_V_ERR_...).
-std::string CertificateVerdict(long result);
+// The result of verifying the server's certificate (X509_V_ERR_...), the CA
+// trusted being caFile's (empty: the system's).
+std::string CertificateVerdict(long result, const std::string& caFile);
 
 // True for an alert by which the server refuses our certificate, or its absence.
 bool RefusesClientCertificate(unsigned long error);
