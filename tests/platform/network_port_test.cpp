@@ -95,6 +95,7 @@ struct OpenCase {
     TDeviceOpenResult result;
     TLineFault fault;
     const char* detail;  // words the failure's detail holds
+    friend void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
 };
 
 OpenCase Open(const char* name, TKind kind, TAtConnect atConnect, TSettings settings, bool tls,
@@ -174,6 +175,7 @@ struct ReachCase {
     const char* name;
     std::string address;  // %d: a free port
     TLineFault fault;
+    friend void PrintTo(const ReachCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ServerNotReached : public ::testing::TestWithParam<ReachCase> {};
@@ -258,6 +260,7 @@ struct FloodCase {
     const char* name;
     TKind kind;
     bool commands;
+    friend void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FloodAfterSetUp : public ::testing::TestWithParam<FloodCase> {};
@@ -522,6 +525,7 @@ struct TlsCase {
     const char* host;
     TLineFault fault;
     const char* detail;
+    friend void PrintTo(const TlsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TlsAgainstAServer : public TlsCertificates, public ::testing::WithParamInterface<TlsCase> {};
@@ -574,6 +578,7 @@ struct TlsFilesCase {
     std::function<TTlsFiles(const TTestCertificates&, const std::string& folder)> files;
     TLineFault fault;
     std::vector<std::string> named;  // every file the failure names
+    friend void PrintTo(const TlsFilesCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TlsFilesOfThePort : public TlsCertificates, public ::testing::WithParamInterface<TlsFilesCase> {};
