@@ -169,6 +169,9 @@ void TCliSession::Pump()
 
 std::string TCliSession::LinkHint() const
 {
+    // The line's device said why: its own words and causes are already there.
+    if (fp_->LastLineFailure().Known())
+        return {};
     const std::string where = PortText();
     const std::string speed = std::to_string(BaudRateValue(Baud())) + " bit/s, protocolo " + ProtocolName(Protocol());
     switch (fp_->LastError()) {
@@ -223,6 +226,9 @@ int TCliSession::Fail(int exitCode, const std::string& text, const std::string& 
     output_.Error(text);
     nlohmann::json record{{"ok", false}, {"error", kind}, {"message", text}, {"exit_code", exitCode},
                           {"port", PortName()}, {"device", devicePath_}};
+    // Why the line failed, for a script to tell the causes apart.
+    if (kind == "link" && fp_->LastLineFailure().Known())
+        record["line_fault"] = LineFaultName(fp_->LastLineFailure().fault);
     AddAnswer(record);
     output_.Record(record);
     return exitCode;
@@ -253,7 +259,8 @@ int TCliSession::FailedProcedure(const std::string& text)
     const int code = fp_->LastError() == EFP_E_InvalidDataInField || fp_->LastError() == EFP_E_MaxDataLengthReached
                          ? kExitUsage
                          : kExitLink;
-    return Fail(code, text + " — " + LinkHint(), code == kExitUsage ? "usage" : "link");
+    const std::string hint = LinkHint();
+    return Fail(code, hint.empty() ? text : text + " — " + hint, code == kExitUsage ? "usage" : "link");
 }
 
 int TCliSession::EndInterrupted()
@@ -266,7 +273,8 @@ int TCliSession::EndInterrupted()
             cleanup_();
             cancelledInPrinter_ = true;
         } catch (const EProcedureError& e) {
-            outcome += "; no se pudo cancelar en la impresora: " + std::string(e.what()) + " — " + LinkHint();
+            const std::string hint = LinkHint();
+            outcome += "; no se pudo cancelar en la impresora: " + std::string(e.what()) + (hint.empty() ? "" : " — " + hint);
         }
     }
     if (cancelledInPrinter_)

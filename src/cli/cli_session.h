@@ -91,6 +91,8 @@ private:
     void AddAnswer(nlohmann::json& record) const;
     int FailedProcedure(const std::string& text);
     int EndInterrupted();
+    // What to check for the last error, in the command line's terms; empty
+    // when the line's device told why.
     std::string LinkHint() const;
 
     TCliOutput& output_;

@@ -19,6 +19,16 @@ constexpr std::chrono::milliseconds kPumpSlice{50};
 
 } // namespace
 
+std::string FailureWords(const TLineFailure& failure, const std::string& otherwise)
+{
+    if (!failure.Known())
+        return otherwise;
+    std::string words = LineFaultName(failure.fault);
+    if (!failure.detail.empty())
+        words += " (" + failure.detail + ")";
+    return words;
+}
+
 TFPCustomControl::TFPCustomControl(std::string storePath)
     : storePath_(std::move(storePath)),
       window_(std::make_shared<TMessageWindow>()),
@@ -126,9 +136,15 @@ bool TFPCustomControl::OpenPort()
         lastError_ = EFP_E_OperationInProgress;
         return false;
     }
+    lineFailure_ = {};
     lastError_ = OpenDevice();
-    if (lastError_ != EFP_Success)
+    if (lastError_ != EFP_Success) {
+        lineFailure_ = port_->LastFailure();
+        // The log keeps why, where the technician looks later.
+        log_.LogText(Tr("Port open failed") + ": " + FailureWords(lineFailure_, GetLastErrorMsg()));
+        SurfaceLogFailure();
         return false;
+    }
     if (!opThread_) {
         try {
             auto thread = std::make_unique<TOperationThread>(window_, *port_, &log_);
@@ -207,6 +223,7 @@ bool TFPCustomControl::RaiseOrFail()
 bool TFPCustomControl::StartOperation(std::unique_ptr<TBaseOperation> operation)
 {
     extras_.clear();
+    lineFailure_ = {};
     if (autoOpenPort_ && state_ == EFP_S_Close && !OpenPort()) {
         operation.reset();
         return RaiseOrFail();

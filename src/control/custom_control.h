@@ -19,12 +19,17 @@
 #include "link/comm_port_control.h"
 #include "link/link_types.h"
 #include "link/log_file.h"
+#include "platform/line_failure.h"
 #include "link/operation.h"
 #include "link/operation_thread.h"
 #include "platform/message_queue.h"
 #include "platform/user_store.h"
 
 namespace kelt {
+
+// A line failure as the traffic log records it: the fault's name and what the
+// device knew ("ConnectionRefused (caja1:3001)"); otherwise when none is known.
+std::string FailureWords(const TLineFailure& failure, const std::string& otherwise);
 
 class TFPCustomControl;
 class TSentCommandRecord;
@@ -78,6 +83,9 @@ public:
     void SetRegistryKey(const std::string& key);
     TComState State() const { return state_; }
     TErrorType LastError() const { return lastError_; }
+    // Why the line failed (the last open, or the last command's exchange),
+    // where its device could tell; none otherwise.
+    TLineFailure LastLineFailure() const { return lineFailure_; }
     std::string ReturnCodeMsg() const { return GetReturnCodeMsg(); }
     std::string LastErrorMsg() const { return GetLastErrorMsg(); }
     uint16_t LastCommand() const { return GetLastCommand(); }
@@ -259,6 +267,7 @@ private:
     void SurfaceLogFailure();
 
     TErrorType lastError_ = EFP_Success;
+    TLineFailure lineFailure_;
     std::string registryKey_ = DefaultRegistryKey;
     TMessageTable returnCodeTable_;
     TMessageTable commandNameTable_;

@@ -235,8 +235,10 @@ bool TNetworkPort::Write(const uint8_t* bytes, size_t count, int timeoutMs)
             TakeIn(in, n, deadline);
             return !rfc2217_->HoldOutput();
         });
-        if (r == TResult::TimedOut)
-            failure_ = {TLineFault::NotReady, rfc2217_->HoldReason()};
+        // The printer's DSR off is its own cause; a server that stopped the
+        // flow says no more than that the bytes could not go.
+        if (r == TResult::TimedOut && rfc2217_->DsrOff())
+            failure_ = {TLineFault::NotReady, "DSR"};
         else if (r != TResult::Done)
             failure_ = Lost(r, TLineFault::ConnectionLost);
         if (r != TResult::Done)

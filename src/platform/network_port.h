@@ -59,7 +59,7 @@ public:
 
     // Why the last Open, Read or Write failed; none when it did not, or when
     // nothing more is known than the result.
-    TLineFailure LastFailure() const { return failure_; }
+    TLineFailure LastFailure() const override { return failure_; }
 
 private:
     using Clock = std::chrono::steady_clock;

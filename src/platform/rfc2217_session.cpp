@@ -43,8 +43,8 @@ TRfc2217Session::TSetLine TRfc2217Session::SetLine(int bitsPerSecond, TDeadline 
     if (outcome.stream == TResult::TimedOut) {
         outcome.failure = {TLineFault::LineSettingsUnconfirmed,
                            client_.ComPortAgreed()
-                               ? "el servidor no confirmó la velocidad y el formato de la línea"
-                               : "el servidor no respondió al pedido de control del puerto serie (RFC 2217)"};
+                               ? "no confirmó la velocidad y el formato de la línea"
+                               : "no respondió al pedido de controlar el puerto serie (RFC 2217)"};
         return outcome;
     }
     if (outcome.stream != TResult::Done || enough(received))
@@ -52,14 +52,14 @@ TRfc2217Session::TSetLine TRfc2217Session::SetLine(int bitsPerSecond, TDeadline 
     if (client_.LineState() == TComPortClient::TLineState::Refused) {
         if (client_.ComPortRefused())
             outcome.failure = {TLineFault::LineSettingsUnconfirmed,
-                               "el servidor no acepta el control del puerto serie (RFC 2217)"};
+                               "no acepta que se controle el puerto serie (RFC 2217)"};
         else if (client_.SpeedRefused())
             outcome.failure = {TLineFault::SpeedNotConfirmed,
-                               "se pidieron " + std::to_string(bitsPerSecond) + " bit/s y el servidor confirmó " +
+                               "se pidieron " + std::to_string(bitsPerSecond) + " bit/s y confirmó " +
                                    std::to_string(client_.ConfirmedBaud()) + " bit/s"};
         else
             outcome.failure = {TLineFault::LineSettingsUnconfirmed,
-                               "el servidor confirmó otro formato de línea que 8 bits, sin paridad, 1 bit de parada"};
+                               "confirmó otro formato que 8 bits de datos, sin paridad y 1 bit de parada"};
     }
     return outcome;
 }
@@ -90,13 +90,9 @@ bool TRfc2217Session::Purge(bool both, TDeadline deadline)
            TByteStream::TResult::Done;
 }
 
-std::string TRfc2217Session::HoldReason() const
+bool TRfc2217Session::DsrOff() const
 {
-    if (client_.FlowSuspended())
-        return "el servidor detuvo el envío (control de flujo)";
-    if (client_.DsrOff())
-        return "la impresora indica que no está lista (DSR apagado)";
-    return {};
+    return client_.DsrOff();
 }
 
 } // namespace kelt

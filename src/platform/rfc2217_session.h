@@ -51,8 +51,7 @@ public:
 
     // The server has stopped the flow, or the printer reports DSR off.
     bool HoldOutput() const { return client_.HoldOutput(); }
-    // Why output is held, in words.
-    std::string HoldReason() const;
+    bool DsrOff() const;
 
 private:
     TByteStream& stream_;

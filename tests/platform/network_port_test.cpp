@@ -9,17 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "case_name.h"
+#include "full_listener.h"
 #include "openssl_server.h"
 #include "peak_memory.h"
 #include "ser2net_server.h"
@@ -159,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         Open("NeverConfirmsTheLine", TKind::Rfc2217, TAtConnect::Serve, TSettings::NeverConfirm, false, kInUse,
              TLineFault::LineSettingsUnconfirmed, "no confirmó"),
         Open("ConfirmsAnotherSpeed", TKind::Rfc2217, TAtConnect::Serve, TSettings::ConfirmOtherSpeed, false, kInUse,
-             TLineFault::SpeedNotConfirmed, "9600 bit/s y el servidor confirmó 19200"),
+             TLineFault::SpeedNotConfirmed, "9600 bit/s y confirmó 19200"),
         Open("RefusesComPort", TKind::Rfc2217, TAtConnect::Serve, TSettings::RefuseComPort, false, kInUse,
              TLineFault::LineSettingsUnconfirmed, "no acepta"),
         Open("ClosesAtOnce", TKind::Rfc2217, TAtConnect::CloseAtOnce, TSettings::Confirm, false, kInUse,
@@ -206,33 +202,15 @@ INSTANTIATE_TEST_SUITE_P(
 // firewall that drops it or a machine switched off does.
 TEST(ServerNotReachedInTime, ConnectTimesOutAtTheBudget)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    std::vector<int> queued;
-    for (int i = 0; i < 4; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        queued.push_back(fd);
-    }
-    std::this_thread::sleep_for(50ms);
-
+    TFullListener listener;
+    ASSERT_NE(listener.Port(), 0);
     TNetworkPort port;
     const TMeasure measure;
-    EXPECT_EQ(port.Open("rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), true, 9600),
+    EXPECT_EQ(port.Open("rfc2217://127.0.0.1:" + std::to_string(listener.Port()), true, 9600),
               TDeviceOpenResult::NotFound);
     EXPECT_EQ(port.LastFailure().fault, TLineFault::ConnectTimedOut) << FaultText(port.LastFailure());
     EXPECT_GE(measure.Took(), std::chrono::milliseconds(TNetworkPort::kOpenBudgetMs) - 100ms);
     EXPECT_LT(measure.Took(), std::chrono::milliseconds(TNetworkPort::kOpenBudgetMs) + kMargin);
-    for (int fd : queued)
-        ::close(fd);
-    ::close(listener);
 }
 
 TEST(NetworkPortOpen, AbortEndsAnOpenThatWaits)
@@ -409,9 +387,10 @@ TEST_F(Rfc2217Peer, FlowSuspendedHoldsAWriteUntilResumed)
     server_.SuspendFlow();
     LetTheClientHear();
     const std::string frame = "y";
+    const auto begun = Clock::now();
     EXPECT_FALSE(port_.Write(Raw(frame), frame.size(), 300));
-    EXPECT_EQ(port_.LastFailure().fault, TLineFault::NotReady);
-    EXPECT_NE(port_.LastFailure().detail.find("control de flujo"), std::string::npos) << port_.LastFailure().detail;
+    EXPECT_LT(Clock::now() - begun, 300ms + kMargin);
+    EXPECT_EQ(server_.LineBytes(), "");
 
     std::thread resume([&] {
         std::this_thread::sleep_for(200ms);
@@ -559,10 +538,10 @@ INSTANTIATE_TEST_SUITE_P(
         TlsCase{"NameMatches", "localhost", false, false, false, "localhost", TLineFault::None, ""},
         TlsCase{"AddressMatches", "server", true, false, true, "127.0.0.1", TLineFault::None, ""},
         TlsCase{"CertificateForAnotherName", "other-name", false, false, false, "localhost",
-                TLineFault::TlsServerNotTrusted, "otro nombre"},
+                TLineFault::TlsServerNotTrusted, "no nombra a «localhost»"},
         TlsCase{"CertificateForTheAddressOnly", "address-only", false, false, false, "localhost",
-                TLineFault::TlsServerNotTrusted, "otro nombre"},
-        TlsCase{"Expired", "expired", false, false, false, "localhost", TLineFault::TlsServerNotTrusted, "vencido"},
+                TLineFault::TlsServerNotTrusted, "no nombra a «localhost»"},
+        TlsCase{"Expired", "expired", false, false, false, "localhost", TLineFault::TlsServerNotTrusted, "venció"},
         TlsCase{"NotYetValid", "not-yet-valid", false, false, false, "localhost", TLineFault::TlsServerNotTrusted,
                 "todavía no es válido"},
         TlsCase{"UnknownCa", "unknown-ca", false, false, false, "localhost", TLineFault::TlsServerNotTrusted,
@@ -570,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(
         TlsCase{"OurCertificateRefused", "localhost", true, true, true, "localhost", TLineFault::TlsClientRefused,
                 "client.pem"},
         TlsCase{"OurCertificateMissing", "localhost", true, false, false, "localhost",
-                TLineFault::TlsClientRefused, "no hay certificado de cliente"}),
+                TLineFault::TlsClientRefused, "este puerto no tiene ninguno"}),
     NamedBy([](const TlsCase& c) { return c.name; }));
 
 struct TlsFilesCase {

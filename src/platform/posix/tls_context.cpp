@@ -89,8 +89,13 @@ std::string Line(const char* what, const std::string& path, const std::string& p
 void Join(std::string& text, const std::string& line)
 {
     if (!text.empty())
-        text += "\n";
+        text += "; ";
     text += line;
+}
+
+std::string Pair(const std::string& certificate, const std::string& key)
+{
+    return "certificado «" + certificate + "», clave «" + key + "»";
 }
 
 } // namespace
@@ -144,7 +149,7 @@ TSslContextPtr MakeTlsClientContext(const TTlsFiles& files, TLineFailure& failur
         return nullptr;
     }
     if (keyEncrypted) {
-        failure = {TLineFault::TlsKeyEncrypted, keyPath};
+        failure = {TLineFault::TlsKeyEncrypted, "«" + keyPath + "»"};
         return nullptr;
     }
 
@@ -174,16 +179,16 @@ TSslContextPtr MakeTlsClientContext(const TTlsFiles& files, TLineFailure& failur
         if (::SSL_CTX_use_PrivateKey_file(context.get(), keyPath.c_str(), SSL_FILETYPE_PEM) != 1) {
             const unsigned long error = ::ERR_peek_last_error();
             if (ERR_GET_REASON(error) == PEM_R_BAD_PASSWORD_READ || ERR_GET_REASON(error) == PEM_R_BAD_DECRYPT)
-                failure = {TLineFault::TlsKeyEncrypted, keyPath};
+                failure = {TLineFault::TlsKeyEncrypted, "«" + keyPath + "»"};
             else if (ERR_GET_REASON(error) == X509_R_KEY_VALUES_MISMATCH)
-                failure = {TLineFault::TlsKeyMismatch, files.certFile + " / " + keyPath};
+                failure = {TLineFault::TlsKeyMismatch, Pair(files.certFile, keyPath)};
             else
                 failure = {TLineFault::TlsFilesUnusable, Line("Clave", keyPath, "OpenSSL no puede usarla")};
             ::ERR_clear_error();
             return nullptr;
         }
         if (::SSL_CTX_check_private_key(context.get()) != 1) {
-            failure = {TLineFault::TlsKeyMismatch, files.certFile + " / " + keyPath};
+            failure = {TLineFault::TlsKeyMismatch, Pair(files.certFile, keyPath)};
             ::ERR_clear_error();
             return nullptr;
         }

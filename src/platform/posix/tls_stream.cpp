@@ -88,6 +88,13 @@ bool TTlsStream::Connect(const TNetworkAddress& address, TDeadline deadline)
 
 bool TTlsStream::Handshake(const TNetworkAddress& address, TDeadline deadline)
 {
+    host_ = address.host;
+    received_ = false;
+    // Whether the server asks for our certificate: a server that then drops
+    // the connection without a word has refused it, or its absence.
+    certificateAsked_ = false;
+    ::SSL_CTX_set_cert_cb(context_.get(), [](SSL*, void* asked) { *static_cast<bool*>(asked) = true; return 1; },
+                          &certificateAsked_);
     ssl_ = ::SSL_new(context_.get());
     if (!ssl_ || ::SSL_set_fd(ssl_, tcp_.fd_) != 1) {
         SetFailure(TLineFault::TlsHandshakeFailed, "OpenSSL no pudo preparar la conexión TLS");
@@ -104,7 +111,7 @@ bool TTlsStream::Handshake(const TNetworkAddress& address, TDeadline deadline)
         ::SSL_set_tlsext_host_name(ssl_, address.host.c_str());
     }
     if (!named) {
-        SetFailure(TLineFault::TlsHandshakeFailed, "OpenSSL no acepta el nombre " + address.host);
+        SetFailure(TLineFault::TlsHandshakeFailed, "OpenSSL no acepta el nombre «" + address.host + "»");
         return false;
     }
 
@@ -149,11 +156,11 @@ TByteStream::TPass TTlsStream::PassAfter(int result)
     const unsigned long reason = ::ERR_peek_error();
     const long verified = ::SSL_get_verify_result(ssl_);
     if (handshaking_ && verified != X509_V_OK)
-        SetFailure(TLineFault::TlsServerNotTrusted, CertificateVerdict(verified, files_.caFile));
+        SetFailure(TLineFault::TlsServerNotTrusted, CertificateVerdict(verified, files_.caFile, host_));
     else if (RefusesClientCertificate(reason))
-        SetFailure(TLineFault::TlsClientRefused, TlsErrorWords(reason) +
-                                                     (files_.certFile.empty() ? "; no hay certificado de cliente para este puerto"
-                                                                              : "; certificado enviado: " + files_.certFile));
+        SetFailure(TLineFault::TlsClientRefused,
+                   files_.certFile.empty() ? TlsErrorWords(reason) + " y este puerto no tiene ninguno"
+                                           : "«" + files_.certFile + "»: " + TlsErrorWords(reason));
     else if (handshaking_)
         SetFailure(TLineFault::TlsHandshakeFailed, TlsErrorWords(reason));
     ::ERR_clear_error();
@@ -192,9 +199,16 @@ TByteStream::TTry TTlsStream::TryReceive(uint8_t* buffer, size_t capacity)
     ::ERR_clear_error();
     TSigPipeGuard guard;
     const int n = ::SSL_read(ssl_, buffer, static_cast<int>(std::min<size_t>(capacity, INT_MAX)));
-    if (n > 0)
+    if (n > 0) {
+        received_ = true;
         return {static_cast<size_t>(n), TPass::Again()};
-    return {0, PassAfter(n)};
+    }
+    const TPass pass = PassAfter(n);
+    if (pass.kind == TPass::TKind::Ended && !received_ && certificateAsked_ && Failure().fault == TLineFault::None)
+        SetFailure(TLineFault::TlsClientRefused,
+                   files_.certFile.empty() ? "pidió un certificado de cliente y este puerto no tiene ninguno"
+                                           : "«" + files_.certFile + "»: cerró la conexión al recibirlo");
+    return {0, pass};
 }
 
 } // namespace kelt

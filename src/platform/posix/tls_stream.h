@@ -42,7 +42,10 @@ private:
     TTcpStream tcp_;
     TSslContextPtr context_;
     SSL* ssl_ = nullptr;
+    std::string host_;  // as typed: the name the server's certificate must carry
     bool handshaking_ = false;
+    bool certificateAsked_ = false;  // the server asked for ours
+    bool received_ = false;          // the server has sent something since the handshake
 };
 
 } // namespace kelt

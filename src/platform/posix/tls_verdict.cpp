@@ -15,21 +15,21 @@ struct TWords {
 
 // The results a technician meets; any other is given in OpenSSL's words only.
 constexpr TWords kVerdicts[] = {
-    {X509_V_ERR_CERT_HAS_EXPIRED, "el certificado del servidor está vencido"},
-    {X509_V_ERR_CERT_NOT_YET_VALID, "el certificado del servidor todavía no es válido (revise también la fecha y hora de esta PC)"},
-    {X509_V_ERR_HOSTNAME_MISMATCH, "el certificado del servidor es para otro nombre"},
-    {X509_V_ERR_IP_ADDRESS_MISMATCH, "el certificado del servidor es para otra dirección"},
-    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, "el certificado del servidor no está firmado por {ca}"},
-    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT, "el certificado del servidor no está firmado por {ca}"},
-    {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, "el servidor presenta un certificado autofirmado que no es {ca}"},
-    {X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN, "la cadena del servidor termina en una CA que no es {ca}"},
-    {X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE, "el certificado del servidor no está firmado por {ca}"},
-    {X509_V_ERR_CERT_SIGNATURE_FAILURE, "la firma del certificado del servidor no es válida"},
-    {X509_V_ERR_CERT_REVOKED, "el certificado del servidor fue revocado"},
-    {X509_V_ERR_INVALID_PURPOSE, "el certificado del servidor no sirve para un servidor TLS"},
-    {X509_V_ERR_CA_KEY_TOO_SMALL, "la clave de la CA es demasiado corta"},
-    {X509_V_ERR_EE_KEY_TOO_SMALL, "la clave del certificado del servidor es demasiado corta"},
-    {X509_V_ERR_CA_MD_TOO_WEAK, "el certificado usa una firma demasiado débil"},
+    {X509_V_ERR_CERT_HAS_EXPIRED, "venció"},
+    {X509_V_ERR_CERT_NOT_YET_VALID, "todavía no es válido: revise también la fecha y la hora de esta PC"},
+    {X509_V_ERR_HOSTNAME_MISMATCH, "no nombra a «{host}»"},
+    {X509_V_ERR_IP_ADDRESS_MISMATCH, "no nombra a «{host}»"},
+    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, "no está firmado por {ca}"},
+    {X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT, "no está firmado por {ca}"},
+    {X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE, "no está firmado por {ca}"},
+    {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, "es autofirmado y no es {ca}"},
+    {X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN, "viene de una CA que no es {ca}"},
+    {X509_V_ERR_CERT_SIGNATURE_FAILURE, "tiene una firma que no es válida"},
+    {X509_V_ERR_CERT_REVOKED, "fue revocado"},
+    {X509_V_ERR_INVALID_PURPOSE, "no es un certificado de servidor"},
+    {X509_V_ERR_CA_KEY_TOO_SMALL, "viene de una CA con una clave demasiado corta"},
+    {X509_V_ERR_EE_KEY_TOO_SMALL, "tiene una clave demasiado corta"},
+    {X509_V_ERR_CA_MD_TOO_WEAK, "usa una firma demasiado débil"},
 };
 
 struct TReasonWords {
@@ -46,13 +46,13 @@ constexpr int kClientRefusals[] = {
 };
 
 constexpr TReasonWords kErrors[] = {
-    {SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED, "el servidor exige un certificado de cliente y no se envió ninguno"},
-    {SSL_R_SSLV3_ALERT_BAD_CERTIFICATE, "el servidor rechazó nuestro certificado"},
-    {SSL_R_SSLV3_ALERT_CERTIFICATE_UNKNOWN, "el servidor no reconoce nuestro certificado"},
-    {SSL_R_SSLV3_ALERT_CERTIFICATE_EXPIRED, "el servidor dice que nuestro certificado está vencido"},
-    {SSL_R_SSLV3_ALERT_CERTIFICATE_REVOKED, "el servidor dice que nuestro certificado fue revocado"},
-    {SSL_R_TLSV1_ALERT_UNKNOWN_CA, "el servidor no confía en la CA que firmó nuestro certificado"},
-    {SSL_R_TLSV1_ALERT_ACCESS_DENIED, "el servidor negó el acceso a nuestro certificado"},
+    {SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED, "exige un certificado de cliente"},
+    {SSL_R_SSLV3_ALERT_BAD_CERTIFICATE, "lo rechazó"},
+    {SSL_R_SSLV3_ALERT_CERTIFICATE_UNKNOWN, "no lo reconoce"},
+    {SSL_R_SSLV3_ALERT_CERTIFICATE_EXPIRED, "dice que venció"},
+    {SSL_R_SSLV3_ALERT_CERTIFICATE_REVOKED, "dice que fue revocado"},
+    {SSL_R_TLSV1_ALERT_UNKNOWN_CA, "no confía en la CA que lo firmó"},
+    {SSL_R_TLSV1_ALERT_ACCESS_DENIED, "le negó el acceso"},
     {SSL_R_WRONG_VERSION_NUMBER, "el servidor no habla TLS en ese puerto"},
     {SSL_R_UNSUPPORTED_PROTOCOL, "el servidor sólo ofrece versiones de TLS anteriores a 1.2"},
     {SSL_R_TLSV1_ALERT_PROTOCOL_VERSION, "el servidor no acepta TLS 1.2 ni posterior"},
@@ -71,19 +71,22 @@ std::string WithOpenSslText(const std::string& words, const char* openssl)
 
 } // namespace
 
-std::string CertificateVerdict(long result, const std::string& caFile)
+std::string CertificateVerdict(long result, const std::string& caFile, const std::string& host)
 {
     const char* openssl = ::X509_verify_cert_error_string(result);
     for (const TWords& row : kVerdicts) {
         if (row.code != result)
             continue;
         std::string words = row.words;
-        const size_t mark = words.find("{ca}");
+        size_t mark = words.find("{ca}");
         if (mark != std::string::npos)
-            words.replace(mark, 4, caFile.empty() ? "ninguna CA de confianza del sistema" : "la CA «" + caFile + "»");
+            words.replace(mark, 4, caFile.empty() ? "una CA de confianza del sistema" : "la CA «" + caFile + "»");
+        mark = words.find("{host}");
+        if (mark != std::string::npos)
+            words.replace(mark, 6, host);
         return WithOpenSslText(words, openssl);
     }
-    return WithOpenSslText("el certificado del servidor no es de confianza", openssl);
+    return WithOpenSslText("no es de confianza", openssl);
 }
 
 bool RefusesClientCertificate(unsigned long error)
