@@ -9,6 +9,7 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -278,6 +279,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "ConnectionLost"}),
     NamedBy([](const FailureCase& c) { return c.name; }));
 
+// The traffic log keeps why: the port that would not open, the line lost.
+TEST_F(NetworkPort, TheTrafficLogRecordsWhy)
+{
+    const std::string log = dir_.File("KELT_FP.log");
+    const std::string nobodyThere = "127.0.0.1:" + std::to_string(FreeLocalPort());
+    EXPECT_EQ(Run("rfc2217://" + nobodyThere, "9600", {"--log", log, "status"}).exitCode, 2);
+    std::ifstream refused(log);
+    const std::string refusedText((std::istreambuf_iterator<char>(refused)), std::istreambuf_iterator<char>());
+    EXPECT_NE(refusedText.find("No se pudo abrir el puerto: ConnectionRefused (" + nobodyThere + ")"), std::string::npos)
+        << refusedText;
+
+    TServerPeer::TOptions options;
+    options.device = sim_->SlavePath();
+    options.closeAfterLineBytes = 4;
+    TServerPeer peer(options);
+    ASSERT_TRUE(peer.Start());
+    EXPECT_EQ(Run(peer.Address(), "9600", {"--log", log, "status"}).exitCode, 2);
+    std::ifstream lost(log);
+    const std::string lostText((std::istreambuf_iterator<char>(lost)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lostText.find("Error de lectura\r\n"), std::string::npos) << lostText;
+    EXPECT_NE(lostText.find("Falla de la línea: ConnectionLost (127.0.0.1:" + std::to_string(peer.Port()) + ")"),
+              std::string::npos)
+        << lostText;
+}
+
 class NetworkPortTls : public NetworkPort {
 protected:
     void SetUp() override
@@ -315,13 +341,20 @@ TEST_F(NetworkPortTls, MissingClientCertificateIsRefused)
 TEST_F(NetworkPortTls, ServerNotSignedByTheTrustedCaIsRefused)
 {
     ASSERT_TRUE(server_.Start(sim_->SlavePath(), TKind::Rfc2217, &certificates_));
+    const std::string log = dir_.File("KELT_FP.log");
     const TCliResult result = Run(server_.Address(), "9600",
                                   {"--tls-ca", certificates_.OtherCa(), "--tls-cert", certificates_.ClientCert(),
-                                   "--tls-key", certificates_.ClientKey(), "status"});
+                                   "--tls-key", certificates_.ClientKey(), "--log", log, "status"});
     EXPECT_EQ(result.exitCode, 2);
     // ser2net sends its CA with its certificate: the chain ends in a CA not ours.
     EXPECT_NE(result.err.find("El certificado del servidor " + server_.Address()), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("la CA «" + certificates_.OtherCa() + "»"), std::string::npos) << result.err;
+    std::ifstream file(log);
+    const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("No se pudo abrir el puerto: TlsServerNotTrusted (viene de una CA que no es la CA «" +
+                          certificates_.OtherCa() + "»"),
+              std::string::npos)
+        << logged;
     EXPECT_TRUE(Sim().Record().Frames().empty());
 }
 
