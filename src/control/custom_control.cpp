@@ -120,7 +120,16 @@ TErrorType TFPCustomControl::OpenDevice()
         done = true;
         window_->Wake();
     });
-    PumpWhile([&] { return !done; });
+    try {
+        PumpWhile([&] { return !done; });
+    } catch (...) {
+        // A handler gave up waiting (Ctrl+C in the command line): a port
+        // that opened meanwhile is nobody's and is closed again.
+        opener.join();
+        if (result == EFP_Success)
+            port_->Close();
+        throw;
+    }
     opener.join();
     return result;
 }

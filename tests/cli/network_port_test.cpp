@@ -408,6 +408,9 @@ TEST_F(NetworkPortPaced, ServerKilledMidExchangeEndsWithALineError)
     const TCliResult result = sample.Finish(20);
     const auto took = std::chrono::steady_clock::now() - killed;
     EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("Se perdió la conexión con el servidor 127.0.0.1:" + std::to_string(server_.Port())),
+              std::string::npos)
+        << result.err;
     EXPECT_LT(took, std::chrono::milliseconds(TLinkTimeouts{}.readMs)) << result.err;
 }
 
