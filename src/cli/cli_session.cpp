@@ -169,10 +169,34 @@ void TCliSession::Pump()
 
 std::string TCliSession::LinkHint() const
 {
-    // The line's device said why: its own words and causes are already there.
-    if (fp_->LastLineFailure().Known())
-        return {};
     const std::string where = PortText();
+    // A network server's cause: what to look at among the options, not the
+    // local device's advice.
+    switch (fp_->LastLineFailure().fault) {
+    case TLineFault::NameNotResolved:
+    case TLineFault::ConnectionRefused:
+    case TLineFault::HostUnreachable:
+    case TLineFault::ConnectTimedOut:
+    case TLineFault::ServerClosed:
+    case TLineFault::ServerFlooding:
+    case TLineFault::ConnectionLost:
+        return where + ": revise la dirección y el puerto del servidor (--port)";
+    case TLineFault::TlsFilesUnusable:
+    case TLineFault::TlsKeyMismatch:
+    case TLineFault::TlsKeyEncrypted:
+    case TLineFault::TlsServerNotTrusted:
+    case TLineFault::TlsClientRefused:
+        return where + ": revise los archivos TLS (--tls-ca, --tls-cert, --tls-key, o los guardados para el puerto)";
+    case TLineFault::TlsHandshakeStalled:
+    case TLineFault::TlsHandshakeFailed:
+        return where + ": revise que ese puerto del servidor use TLS (--port)";
+    case TLineFault::LineSettingsUnconfirmed:
+        return where + ": revise que ese puerto del servidor use RFC 2217 (--port)";
+    case TLineFault::SpeedNotConfirmed:
+        return where + ": pruebe otra velocidad (--baud)";
+    default:
+        break;
+    }
     const std::string speed = std::to_string(BaudRateValue(Baud())) + " bit/s, protocolo " + ProtocolName(Protocol());
     switch (fp_->LastError()) {
     case EFP_E_InvalidCom:
@@ -259,8 +283,7 @@ int TCliSession::FailedProcedure(const std::string& text)
     const int code = fp_->LastError() == EFP_E_InvalidDataInField || fp_->LastError() == EFP_E_MaxDataLengthReached
                          ? kExitUsage
                          : kExitLink;
-    const std::string hint = LinkHint();
-    return Fail(code, hint.empty() ? text : text + " — " + hint, code == kExitUsage ? "usage" : "link");
+    return Fail(code, text + " — " + LinkHint(), code == kExitUsage ? "usage" : "link");
 }
 
 int TCliSession::EndInterrupted()
@@ -273,8 +296,7 @@ int TCliSession::EndInterrupted()
             cleanup_();
             cancelledInPrinter_ = true;
         } catch (const EProcedureError& e) {
-            const std::string hint = LinkHint();
-            outcome += "; no se pudo cancelar en la impresora: " + std::string(e.what()) + (hint.empty() ? "" : " — " + hint);
+            outcome += "; no se pudo cancelar en la impresora: " + std::string(e.what()) + " — " + LinkHint();
         }
     }
     if (cancelledInPrinter_)
