@@ -63,8 +63,10 @@ const char* KindId(TSerialDeviceKind kind)
 // "Puerto serie de la computadora (UART 16550A)", "QEMU USB SERIAL de QEMU (0403:6001), número de serie 1".
 std::string Description(const TSerialDeviceInfo& device)
 {
+    // Windows does not tell the chip.
     if (device.kind == TSerialDeviceKind::Uart)
-        return "Puerto serie de la computadora (UART " + UartName(device.uartType) + ")";
+        return device.uartType > 0 ? "Puerto serie de la computadora (UART " + UartName(device.uartType) + ")"
+                                   : "Puerto serie de la computadora";
     std::string text = device.product;
     if (!device.manufacturer.empty())
         text += (text.empty() ? "" : " de ") + device.manufacturer;
@@ -104,7 +106,7 @@ nlohmann::json DeviceJson(const char* event, const TListedDevice& device)
                              {"vendor_id", info.vendorId},
                              {"product_id", info.productId},
                              {"ports", ports}};
-    if (info.kind == TSerialDeviceKind::Uart)
+    if (info.kind == TSerialDeviceKind::Uart && info.uartType > 0)
         object["uart"] = UartName(info.uartType);
     return object;
 }
