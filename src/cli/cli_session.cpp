@@ -13,6 +13,7 @@
 #include "control/mirra_host_control.h"
 #include "platform/device_names.h"
 #include "platform/message_catalog.h"
+#include "platform/port_name.h"
 #include "platform/user_store.h"
 #include "platform/utf8_path.h"
 #include "procedures/printer_steps.h"
@@ -63,7 +64,7 @@ TCliSession::TCliSession(const TLinkOptions& options, TCliOutput& output, TInter
 {
     std::optional<TPortChoice> port;
     if (!options.port.empty() && !(port = ParsePort(options.port)))
-        throw ECliError(kExitUsage, "puerto desconocido: «" + options.port + "» (use Com1..Com16, USB o la ruta de un dispositivo)");
+        throw ECliError(kExitUsage, "puerto desconocido: «" + options.port + "» (use " + PortNamesAccepted() + ")");
     std::optional<TBaudRate> baud;
     if (!options.baud.empty() && !(baud = ParseBaudRate(options.baud)))
         throw ECliError(kExitUsage, "velocidad desconocida: «" + options.baud +

@@ -145,7 +145,11 @@ public:
     bool SendEmptyCommand(uint16_t code, uint16_t extension);
     bool AddDataField(const std::string& text);
     bool AddOptionalLn(bool present, const std::string& text);
-    // Windows-1252 text for the printer, sent exactly as typed.
+    // Texts are single bytes: a print field takes host text in Windows-1252,
+    // whose sixteen Spanish letters and signs become the printer's code page
+    // (850); a data field travels as it stands. From UTF-8, convert first with
+    // Utf8ToPrinterText (control/printer_text.h); GetExtraPrintField gives host
+    // text back, PrinterBytesToUtf8 of GetExtraField gives UTF-8.
     bool AddPrintField(const std::string& text);
     bool AddIntDataField(int16_t value);
     bool AddInt32DataField(int32_t value);
