@@ -29,6 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+constexpr const char* kInUseHint = ": el puerto está en uso; cierre el programa que lo tenga abierto (otra caja, un "
+                                   "terminal serie)";
+#else
+constexpr const char* kInUseHint = ": el puerto está en uso; cierre el banco de trabajo u otro programa que lo tenga "
+                                   "abierto";
+#endif
+
 // The component keeps its link settings in the per-user store and saves every
 // change there. A run of the command line reads the workbench's settings but
 // must not change them, so the component gets a copy of the store.
@@ -51,8 +59,11 @@ std::string CopyOfTheStore()
     const std::string copy = PathUtf8(folder / "registry.ini");
     TUserStore stored(TUserStore::DefaultPath());
     TUserStore own(copy);
-    if (stored.Load())
+    if (stored.Load()) {
         own.CopyKeys(stored, {TFPCustomControl::DefaultRegistryKey, kDevicesStoreKey});
+        if (kLegacyDevicesStoreKey)
+            own.CopyKeys(stored, {kLegacyDevicesStoreKey});
+    }
     own.Save();
     return PathUtf8(folder);
 }
@@ -89,7 +100,7 @@ TCliSession::TCliSession(const TLinkOptions& options, TCliOutput& output, TInter
         fp_->SetProtocolType(*protocol);
     if (!options.tlsCa.empty() || !options.tlsCert.empty() || !options.tlsKey.empty()) {
         for (const std::string* file : {&options.tlsCa, &options.tlsCert, &options.tlsKey})
-            if (!file->empty() && !std::ifstream(*file).good())
+            if (!file->empty() && !std::ifstream(Utf8Path(*file)).good())
                 throw ECliError(kExitUsage, "no se puede leer el archivo «" + *file + "»");
         TLinkOptions given = options;
         fp_->Port().SetTlsResolver([given, stored = fp_->Port().TlsFiles()](TCommPort port) {
@@ -125,7 +136,7 @@ TCliSession::~TCliSession()
     steps_.reset();
     fp_.reset();
     std::error_code ec;
-    fs::remove_all(storeDir_, ec);
+    fs::remove_all(Utf8Path(storeDir_), ec);
 }
 
 TCommPort TCliSession::Port() const { return fp_->CommPort(); }
@@ -173,7 +184,7 @@ std::string TCliSession::LinkHint() const
         return where + ": el puerto no existe o no responde; revise el nombre del puerto (--port) y que el cable "
                        "o el adaptador USB estén conectados";
     case EFP_E_ComInUse:
-        return where + ": el puerto está en uso; cierre el banco de trabajo u otro programa que lo tenga abierto";
+        return where + kInUseHint;
     case EFP_E_ReadTimeOut:
         return where + ": la impresora no responde (" + speed +
                "); revise que esté encendida, el cable, la velocidad (--baud) y el protocolo (--protocol)";

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 #include <algorithm>
 
 #include "platform/win32/wide_text.h"
@@ -29,6 +31,16 @@ DWORD MillisecondsUntil(Clock::time_point deadline)
     return left <= 0 ? 0 : static_cast<DWORD>(left);
 }
 
+// The serial driver refused the line settings: told to the debugger's output,
+// where a Windows technician's tools read a driver's troubles.
+void ReportRefusedState(const wchar_t* what, DWORD error)
+{
+    wchar_t text[160];
+    ::swprintf(text, sizeof text / sizeof *text, L"KELT: SetCommState refused %ls (error %lu)\n", what,
+               static_cast<unsigned long>(error));
+    ::OutputDebugStringW(text);
+}
+
 void ApplyLineSettings(HANDLE port, int bitsPerSecond)
 {
     DCB dcb{};
@@ -45,13 +57,19 @@ void ApplyLineSettings(HANDLE port, int bitsPerSecond)
     dcb.fRtsControl = RTS_CONTROL_DISABLE;
     dcb.fOutX = FALSE;
     dcb.fInX = FALSE;
+    // Unused with software flow control off, but the serial driver refuses a
+    // state whose XON and XOFF are the same character.
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
     // A driver that cannot hold output on DSR (Wine's on a pty among them)
     // refuses the whole state; the speed and the framing must reach the line
     // all the same, so they go again without the handshake.
     if (!::SetCommState(port, &dcb)) {
+        ReportRefusedState(L"with the DSR handshake", ::GetLastError());
         dcb.fDtrControl = DTR_CONTROL_ENABLE;
         dcb.fOutxDsrFlow = FALSE;
-        ::SetCommState(port, &dcb);
+        if (!::SetCommState(port, &dcb))
+            ReportRefusedState(L"even without the handshake; the line keeps its previous speed", ::GetLastError());
     }
     ::SetupComm(port, kQueueSize, kQueueSize);
     DWORD errors = 0;
