@@ -12,6 +12,7 @@
 #include "control/printer_text.h"
 #include "platform/message_catalog.h"
 #include "platform/port_name.h"
+#include "platform/tls_files.h"
 
 using kelt::capi::Guarded;
 using kelt::capi::TCall;
@@ -158,6 +159,19 @@ KELT_API(int) kelt_open_port(kelt_printer* printer, const char* port, int baud, 
 KELT_API(int) kelt_close_port(kelt_printer* printer)
 {
     return Guarded(printer, [&](TCall& call) { return call.FromComponent(call.FP().ClosePort(), false); });
+}
+
+KELT_API(int) kelt_set_tls_files(kelt_printer* printer, const char* ca_file, const char* cert_file,
+                                 const char* key_file)
+{
+    return Guarded(printer, [&](TCall& call) {
+        kelt::TTlsFiles files;
+        files.caFile = ca_file ? ca_file : "";
+        files.certFile = cert_file ? cert_file : "";
+        files.keyFile = key_file ? key_file : "";
+        call.FP().Port().SetTlsResolver([files](kelt::TCommPort) { return files; });
+        return call.Finish(KELT_OK);
+    });
 }
 
 KELT_API(int) kelt_set_option(kelt_printer* printer, int option, int value)

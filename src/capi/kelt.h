@@ -146,6 +146,14 @@ KELT_API(int) kelt_open_port(kelt_printer *printer, const char *port, int baud, 
 /* Closes the port; the handle stays, to be opened again. */
 KELT_API(int) kelt_close_port(kelt_printer *printer);
 
+/* The files of a TLS port (rfc2217+tls://, tls://), in PEM, each path in
+   UTF-8 or NULL: the authority that signed the server's certificate (NULL:
+   the system's authorities), and a certificate of the program's own with its
+   key (NULL: in the certificate's file) when the server asks for one. They apply from the next kelt_open_port.
+   Windows has no network ports. */
+KELT_API(int) kelt_set_tls_files(kelt_printer *printer, const char *ca_file, const char *cert_file,
+                                 const char *key_file);
+
 /* Options, each 0 (off) or 1 (on). */
 #define KELT_OPTION_CUT_PAPER 1         /* cut after each document; on by default */
 #define KELT_OPTION_HEADERS_TRAILERS 2  /* reports and non-fiscal documents print header

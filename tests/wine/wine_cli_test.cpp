@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -23,6 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPort = "Com5";
+const std::string kLogo = KELT_BMP_FIXTURES "/logo_576x120_1bit.bmp";
+// Inputs of the runs, under the suite's shared folder ("{inputs}").
+constexpr const char* kAccentedLogo = "entradas_año/logotipo_ñandú.bmp";
+constexpr const char* kAccentedLines = "entradas_año/líneas.txt";
 // No device behind it on either side.
 constexpr const char* kMissingPort = "Com12";
 
@@ -113,6 +118,10 @@ protected:
         wine_ = "/usr/bin/wine";
         shared_ = std::make_unique<TTempDir>();
         link_ = shared_->File("printer");
+        // Inputs in a folder with an accented name, as Spanish folders are.
+        fs::create_directories(shared_->File("entradas_año"));
+        fs::copy_file(kLogo, shared_->File(kAccentedLogo));
+        std::ofstream(shared_->File(kAccentedLines), std::ios::binary) << "header.4=Panadería Ñandú\n";
         // Wine rewrites its COM links from this key when it starts.
         RunProgram({wine_, "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM5", "/d", link_, "/f"}, WineEnv(),
                    120);
@@ -157,7 +166,7 @@ protected:
     {
         std::vector<std::string> args{"--port", c.port, "--baud", c.baud};
         for (const std::string& arg : c.args)
-            args.push_back(Replaced(arg, "{folder}", folder));
+            args.push_back(Replaced(Replaced(arg, "{folder}", folder), "{inputs}", shared_->Path()));
         return args;
     }
 
@@ -236,8 +245,6 @@ TEST_P(WineCli, SaysAndWritesWhatTheLinuxProgramDoes)
     }
 }
 
-const std::string kLogo = KELT_BMP_FIXTURES "/logo_576x120_1bit.bmp";
-
 INSTANTIATE_TEST_SUITE_P(Commands, WineCli, ::testing::Values(
     WineCase{"Status", {"status"}, 0},
     WineCase{"StatusAsJson", {"--json", "status"}, 0},
@@ -249,6 +256,18 @@ INSTANTIATE_TEST_SUITE_P(Commands, WineCli, ::testing::Values(
     WineCase{"DiagFull", {"--json", "diag", "full", "--out", "{folder}", "--no-print"}, 0},
     WineCase{"TrafficLogAndItsDecoding",
              {"--log", "{folder}/KELT_FP.log", "sample", "ticket"}, 0, "KELT_FP.log"},
+    // Every file option with an accented path, as Spanish folders and files are named.
+    WineCase{"DiagFullIntoAnAccentedFolder",
+             {"--json", "diag", "full", "--out", "{folder}/nueva_carpeta_año", "--no-print"}, 0},
+    WineCase{"AuditToAnAccentedFile",
+             {"--json", "audit", "detailed", "--z", "1", "3", "--format", "ini", "--out", "{folder}/auditoría_ñ.ini"},
+             0},
+    WineCase{"RefusedAuditLeavesNoFile",
+             {"--json", "audit", "detailed", "--z", "7", "9", "--out", "{folder}/fallida_ñ.ini"}, 1},
+    WineCase{"LogoFromAnAccentedPath", {"--json", "logo", "upload", "{inputs}/entradas_año/logotipo_ñandú.bmp"}, 0},
+    WineCase{"LinesFromAnAccentedFile", {"--json", "lines", "set", "--file", "{inputs}/entradas_año/líneas.txt"}, 0},
+    WineCase{"AccentedTrafficLogAndItsDecoding",
+             {"--log", "{folder}/tráfico_ñ.log", "status"}, 0, "tráfico_ñ.log"},
     WineCase{"WrongSpeed", {"status"}, 2, nullptr, kPort, "19200"},
     WineCase{"MissingPort", {"status"}, 2, nullptr, kMissingPort}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -102,7 +102,7 @@ bool ReadRegistryKey(const std::string& location, const std::string& key, std::v
             value.text = Narrow(text);
         } else {
             // A kind of value the component never writes reads as no integer.
-            value.text = "?";
+            value.text.assign(1, '?');
         }
         values.push_back(std::move(value));
     }
