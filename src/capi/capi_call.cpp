@@ -19,6 +19,7 @@ TCall::TCall(kelt_printer* printer) : printer_(printer)
     // A cancel asked for between calls is not this call's.
     printer_->cancelRequested = false;
     printer_->cancelled = false;
+    printer_->operationEnded = false;
 }
 
 TCall::~TCall()

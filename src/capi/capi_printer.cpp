@@ -27,6 +27,7 @@ kelt_printer::kelt_printer() : fp(kelt::TUserStore::kNowhere)
             traffic(trafficContext, KELT_TRAFFIC_RECEIVED, reinterpret_cast<const unsigned char*>(bytes.data()),
                     static_cast<int>(bytes.size()));
     };
+    fp.OnFinalAnswer = [this](kelt::TFPCustomControl&) { operationEnded = true; };
     fp.OnOperationProgress = [this](kelt::TFPCustomControl&, int step, int steps) {
         if (progress && progress(progressContext, step, steps) != 0)
             cancelRequested = true;
@@ -45,8 +46,9 @@ void kelt_printer::Pump()
     // inside an event: the host control is not re-entered by its own handler.
     if (cancelRequested && !cancelling && fp.State() == kelt::EFP_S_Busy) {
         cancelling = true;
-        cancelled = true;
         fp.CancelOperation();
+        // An operation whose last answer came in meanwhile was done, not cancelled.
+        cancelled = !operationEnded;
         cancelling = false;
     }
     fp.Window()->DispatchOne(std::chrono::milliseconds(250));

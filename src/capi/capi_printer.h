@@ -22,6 +22,7 @@ struct kelt_printer {
     std::atomic<bool> cancelRequested{false};
     bool cancelled = false;   // the running call was stopped by a cancel
     bool cancelling = false;
+    bool operationEnded = false;  // the running call's operation ended normally
 
     bool strictText = false;
     int lastStatus = KELT_OK;

@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -25,6 +26,7 @@ KELT_E_CANCELLED = 101
 KELT_E_MISUSE = 102
 KELT_E_UNPRINTABLE = 103
 KELT_E_TRUNCATED = 104
+KELT_E_BUSY = 105
 KELT_PROTOCOL_EXTENDED = 1
 KELT_OPTION_STRICT_TEXT = 4
 KELT_STATE_ONLINE = 1
@@ -188,6 +190,25 @@ class KeltFromPython(unittest.TestCase):
         self.assertIn("canceló", self.message())
         self.assertLessEqual(len(steps), 4)
         # The printer dropped the upload: it takes commands again.
+        self.assertEqual(self.lib.kelt_cmd_get_status(self.printer), KELT_OK, self.message())
+
+    def test_a_cancel_from_another_thread_and_a_call_from_inside_a_callback(self):
+        seen = {}
+
+        @PROGRESS
+        def progress(context, step, total):
+            if step == 1:
+                # Calls on the handle go one at a time, so a callback may only cancel.
+                seen["inside"] = self.lib.kelt_cmd_get_status(self.printer)
+                seen["thread"] = threading.current_thread() is threading.main_thread()
+                canceller = threading.Thread(target=lambda: self.lib.kelt_cancel(self.printer))
+                canceller.start()
+                canceller.join()
+            return 0
+
+        self.assertEqual(self.lib.kelt_upload_logo(self.printer, LOGO.encode(), 0, progress, None),
+                         KELT_E_CANCELLED, self.message())
+        self.assertEqual(seen, {"inside": KELT_E_BUSY, "thread": True})
         self.assertEqual(self.lib.kelt_cmd_get_status(self.printer), KELT_OK, self.message())
 
     def test_traffic_log_and_callback(self):
