@@ -32,8 +32,9 @@ TEST_P(Utf8ForPrinter, DataFieldIsThePrintersBytes)
     const TPrinterText data = Utf8ToPrinterText(GetParam().utf8, TPrinterField::Data);
     // A data field carries every byte of the code page, so only characters the
     // printer lacks altogether are replaced.
-    if (GetParam().unprintable == 0)
+    if (GetParam().unprintable == 0) {
         EXPECT_EQ(data.text, GetParam().printer);
+    }
     EXPECT_LE(data.unprintable, GetParam().unprintable);
 }
 

@@ -101,7 +101,9 @@ TEST_P(CClient, RunsTheWholeDayFromThePackageAlone)
     options.paperPath = dir_.File("paper.txt");
     TSimHarness sim(options);
     ASSERT_TRUE(sim.Start());
-    const TCliResult run = RunProgram(command, c.variable ? WineEnv() : std::map<std::string, std::string>{}, 240);
+    TCliResult run = RunProgram(command, c.variable ? WineEnv() : std::map<std::string, std::string>{}, 240);
+    // A Windows program's text output ends its lines with CR LF.
+    std::erase(run.out, '\r');
 
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("header: Panadería Ñandú\n"), std::string::npos) << run.out;
