@@ -128,7 +128,7 @@ void DetailedToFile(TCliSession& session, const TAuditArgs& args)
     }
     file.Keep();
     session.Output().EndProgress();
-    const std::string written = PathUtf8(std::filesystem::absolute(Utf8Path(args.out)));
+    const std::string written = PathUtf8(std::filesystem::absolute(Utf8Path(args.out)).make_preferred());
     session.Output().Text("Auditoría detallada escrita en " + written);
     session.Result({{"command", "audit detailed"},
                     {"file", written},

@@ -34,7 +34,7 @@ void FullTest(TCliSession& session, const TDiagArgs& args)
     context.printFiscalCharsDoc = !args.noPrint;
     session.OnInterrupt([steps = &session.Steps()] { steps->SyncFP(); });
     // Whole, so that the file is found whatever folder the script was in.
-    const std::string path = PathUtf8(std::filesystem::absolute(Utf8Path(RunFullDiagnosticTest(session.Steps(), data, context))));
+    const std::string path = PathUtf8(std::filesystem::absolute(Utf8Path(RunFullDiagnosticTest(session.Steps(), data, context))).make_preferred());
     session.Output().Text("Diagnóstico completo: " + path);
     session.Result({{"command", "diag full"}, {"file", path},
                              {"serial", HostTextToUtf8(context.fpSerialNumber)}});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 struct TRunNames {
     std::string folder;
     std::vector<std::string> devices;  // the device paths the program names
+    bool windows = false;              // paths inside the folder use backslashes
 };
 
 // "/tmp/x" as Windows names it: Z:\tmp\x (Wine gives the root the drive Z:).
@@ -71,6 +73,23 @@ std::string Normalized(std::string text, const TRunNames& names)
     text = Replaced(text, names.folder, "<FOLDER>");
     for (const std::string& device : names.devices)
         text = Replaced(text, device, "<DEVICE>");
+    // What is left of a path below the folder (a subfolder and its file), in
+    // JSON and in plain text, separated as Linux separates it.
+    if (names.windows) {
+        for (size_t at = text.find("<FOLDER>/"); at != std::string::npos; at = text.find("<FOLDER>/", at + 1)) {
+            size_t end = at;
+            std::string path;
+            while (end < text.size() && text[end] != '"' && text[end] != '\n' && text[end] != ' ') {
+                if (text[end] == '\\') {
+                    path += '/';
+                    end += end + 1 < text.size() && text[end + 1] == '\\' ? 2 : 1;
+                } else {
+                    path += text[end++];
+                }
+            }
+            text.replace(at, end - at, path);
+        }
+    }
     return text;
 }
 
@@ -217,7 +236,8 @@ TEST_P(WineCli, SaysAndWritesWhatTheLinuxProgramDoes)
     const TRunNames linuxNames{linuxFolder, {link_, absent}};
     // The JSON form of \\.\COM5 doubles its backslashes.
     const TRunNames windowsNames{windowsFolder,
-                                 {"\\\\\\\\.\\\\COM5", "\\\\\\\\.\\\\COM12", "\\\\.\\COM5", "\\\\.\\COM12"}};
+                                 {"\\\\\\\\.\\\\COM5", "\\\\\\\\.\\\\COM12", "\\\\.\\COM5", "\\\\.\\COM12"},
+                                 true};
     EXPECT_EQ(Normalized(onWindows.out, windowsNames), Normalized(onLinux.out, linuxNames));
     EXPECT_EQ(Normalized(onWindows.err, windowsNames), Normalized(onLinux.err, linuxNames));
 
