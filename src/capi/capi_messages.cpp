@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "capi/capi_printer.h"
+#include "procedures/line_failure_texts.h"
 
 namespace kelt::capi {
 
@@ -83,10 +84,16 @@ std::string RefusalMessage(const TFPCustomControl& fp)
            Hex4(fp.ReturnCode()) + " " + fp.GetReturnCodeMsg();
 }
 
-std::string LinkFailureMessage(const kelt_printer& printer)
+std::string LinkFailureMessage(kelt_printer& printer)
 {
-    const TFPCustomControl& fp = printer.fp;
-    std::string text = fp.GetLastErrorMsg();
+    TFPCustomControl& fp = printer.fp;
+    // Where the line's device could tell why it failed, that cause heads the
+    // message in place of the component's generic one.
+    std::string device = fp.Port().DevicePath();
+    if (device.empty())
+        device = printer.portText;
+    const std::string headline = LineFailureText(fp.LastLineFailure(), device).headline;
+    std::string text = headline.empty() ? fp.GetLastErrorMsg() : headline;
     if (!printer.portText.empty())
         text += " en " + printer.portText + " (" + std::to_string(BitsPerSecond(fp.BaudRate())) +
                 " bit/s, protocolo " + (fp.ProtocolType() == protocol_Compatible ? "compatible" : "extendido") + ")";

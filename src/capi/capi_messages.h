@@ -23,7 +23,7 @@ std::string BaudRateRefusal(int bitsPerSecond);
 // "La impresora rechazó «Abrir tique» (0x0A01): 0x0101 Comando inválido para el estado actual"
 std::string RefusalMessage(const TFPCustomControl& fp);
 // The component's last error on the handle's port, and what to check.
-std::string LinkFailureMessage(const kelt_printer& printer);
+std::string LinkFailureMessage(kelt_printer& printer);
 
 } // namespace capi
 } // namespace kelt

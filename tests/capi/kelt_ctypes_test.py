@@ -19,6 +19,7 @@ LIBRARY, SIM, LOGO = sys.argv[1:4] if len(sys.argv) >= 4 else (None, None, None)
 BAUD = 115200
 
 KELT_OK = 0
+KELT_E_INVALID_COM = 2
 KELT_E_READ_TIMEOUT = 11
 KELT_E_OPEN_FILE = 15
 KELT_REFUSED = 100
@@ -235,6 +236,16 @@ class KeltFromPython(unittest.TestCase):
 
 
 class KeltWithoutAPrinter(unittest.TestCase):
+    def test_a_missing_device_is_named_with_its_cause(self):
+        lib = load(LIBRARY)
+        printer = ctypes.c_void_p()
+        missing = b"/dev/kelt-no-such-port"
+        self.assertEqual(lib.kelt_open(ctypes.byref(printer), missing, 9600, 1), KELT_E_INVALID_COM)
+        message = lib.kelt_errmsg(printer).decode()
+        self.assertIn("El dispositivo /dev/kelt-no-such-port no existe", message)
+        self.assertIn("revise su nombre", message)
+        lib.kelt_close(printer)
+
     def test_an_unknown_port_and_speed(self):
         lib = load(LIBRARY)
         printer = ctypes.c_void_p()
