@@ -29,6 +29,12 @@ SETTERS = {
     "SetNextPayNoteOptionalLines": "D",  # the promissory note's optional lines
 }
 
+# What the numbers of the component's own enumerations stand for.
+PARAM_NOTES = {
+    "TBaudRate": "in bit/s (1200 .. 115200)",
+    "TStation": "0 roll, 1 slip, 2 validation, 3 roll size on the slip, 4 check reader",
+}
+
 # The base class's adders, called by name where a command builds a field by hand.
 FIELD_ADDERS = {"AddPrintField": "P", "AddDataField": "D", "AddOptionalLn": "D"}
 
@@ -250,7 +256,9 @@ def main():
         if code is not None and code in names:
             title += f": 0x{code:04X} \u00ab{names[code]}\u00bb"
         texts = [f"{snake(p)} ({'print' if kinds[p] == 'P' else 'data'})" for t, p in params if t == "const std::string&"]
-        comment = f"{title}." + (f" Texts: {', '.join(texts)}." if texts else "")
+        notes = [f"{snake(p)} {PARAM_NOTES[t]}" for t, p in params if t in PARAM_NOTES]
+        comment = f"{title}." + (f" Texts: {', '.join(texts)}." if texts else "") + \
+            (f" {'; '.join(notes)}." if notes else "")
         h.append("/* " + "\n   ".join(textwrap.wrap(comment, 96)) + " */")
         h.append(wrapped(f"KELT_API(int) {cname}(", cparams.split(", "), ");"))
         h.append("")
