@@ -109,17 +109,23 @@ TSerialDevice::~TSerialDevice()
 TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, int bitsPerSecond)
 {
     Close();
+    failure_ = {};
     if (path.empty())
-        return TDeviceOpenResult::NotFound;
+        return TDeviceOpenResult::NotFound;  // no device to name: the port's own advice says why
     // A COM port is never shared; the USB interface is, as its driver expects.
     const DWORD share = serialLine ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE port = ::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
-                   ? TDeviceOpenResult::NotFound
-                   : TDeviceOpenResult::InUse;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
+            failure_ = {TLineFault::DeviceMissing, {}};
+            return TDeviceOpenResult::NotFound;
+        }
+        // Windows answers a COM port another program holds with "access denied".
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            failure_ = {TLineFault::DeviceBusy, {}};
+        return TDeviceOpenResult::InUse;
     }
     serialLine_ = serialLine;
     bitsPerSecond_ = bitsPerSecond > 0 ? bitsPerSecond : 9600;

@@ -39,6 +39,8 @@ public:
     void Abort() override;
     void ClearAbort() override;
 
+    TLineFailure LastFailure() const override { return failure_; }
+
 private:
     // The events are Win32 handles, kept opaque so that <windows.h> stays in
     // the .cpp file.
@@ -52,6 +54,7 @@ private:
     THandleValue abortEvent_ = nullptr;  // manual reset: pending until ClearAbort
     bool serialLine_ = false;
     int bitsPerSecond_ = 9600;
+    TLineFailure failure_;
 };
 
 } // namespace kelt
