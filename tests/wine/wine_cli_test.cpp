@@ -63,8 +63,27 @@ std::string WindowsPath(std::string path)
     return "Z:" + path;
 }
 
+// Where the advice sends a technician, as each system says it: on Windows
+// kelt-cli's options, the registry and Windows' tools; on Linux the workbench.
+struct TTerms {
+    const char* windows;
+    const char* linux;
+};
+constexpr TTerms kTerms[] = {
+    {"un adaptador USB-serie es un puerto COM más: su número figura en el Administrador de dispositivos, en "
+     "«Puertos (COM y LPT)»",
+     "un adaptador USB-serie se asigna a un puerto en Herramientas > Configurar IF, página Puertos"},
+    {"la opción --port, o el valor Com de HKEY_CURRENT_USER\\SOFTWARE\\ORVEXFP", "Herramientas > Configurar IF"},
+    {"la opción --protocol, o el valor Protocol de HKEY_CURRENT_USER\\SOFTWARE\\ORVEXFP",
+     "Herramientas > Configurar IF"},
+    {"kelt-cli autodetect busca puerto y velocidad", "Herramientas > Autoconfigurar IF busca puerto y velocidad"},
+};
+
 std::string Normalized(std::string text, const TRunNames& names)
 {
+    if (names.windows)
+        for (const TTerms& terms : kTerms)
+            text = Replaced(text, terms.windows, terms.linux);
     // The Windows program shows paths as Windows does, in texts and in JSON.
     const std::string windows = WindowsPath(names.folder);
     text = Replaced(text, Replaced(windows, "\\", "\\\\") + "\\\\", "<FOLDER>/");
