@@ -8,6 +8,7 @@ program in Python does with the C interface.
 
 import ctypes
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -75,11 +76,16 @@ class Emulator:
         self.paper = os.path.join(folder, "papel.txt")
         self.process = subprocess.Popen(
             [SIM, "--baud", str(BAUD), "--pace", "--link", self.link, "--paper", self.paper],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, preexec_fn=Emulator.end_with_parent)
         self.process.stdout.readline()
         deadline = time.monotonic() + 10
         while not os.path.exists(self.link) and time.monotonic() < deadline:
             time.sleep(0.05)
+
+    @staticmethod
+    def end_with_parent():
+        # A test process that dies takes its emulator with it (PR_SET_PDEATHSIG).
+        ctypes.CDLL(None).prctl(1, signal.SIGTERM)
 
     def stop(self):
         self.process.terminate()
