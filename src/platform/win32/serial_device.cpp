@@ -91,6 +91,7 @@ TSerialDevice::~TSerialDevice()
 TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, int bitsPerSecond)
 {
     Close();
+    failure_ = {};
     if (path.empty())
         return TDeviceOpenResult::NotFound;
     // A COM port is never shared; the USB interface is, as its driver expects.
@@ -99,9 +100,14 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
                                 FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
-                   ? TDeviceOpenResult::NotFound
-                   : TDeviceOpenResult::InUse;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
+            failure_ = {TLineFault::DeviceMissing, {}};
+            return TDeviceOpenResult::NotFound;
+        }
+        // A COM port held by another program is refused as access denied.
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            failure_ = {TLineFault::DeviceBusy, {}};
+        return TDeviceOpenResult::InUse;
     }
     serialLine_ = serialLine;
     bitsPerSecond_ = bitsPerSecond > 0 ? bitsPerSecond : 9600;
