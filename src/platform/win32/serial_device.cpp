@@ -111,7 +111,7 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
     Close();
     failure_ = {};
     if (path.empty())
-        return TDeviceOpenResult::NotFound;  // no device to name: the port's own advice says why
+        return TDeviceOpenResult::NotFound;
     // A COM port is never shared; the USB interface is, as its driver expects.
     const DWORD share = serialLine ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE port = ::CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
@@ -122,7 +122,7 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
             failure_ = {TLineFault::DeviceMissing, {}};
             return TDeviceOpenResult::NotFound;
         }
-        // Windows answers a COM port another program holds with "access denied".
+        // A COM port held by another program is refused as access denied.
         if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
             failure_ = {TLineFault::DeviceBusy, {}};
         return TDeviceOpenResult::InUse;

@@ -52,9 +52,9 @@ private:
     THandleValue readEvent_ = nullptr;
     THandleValue writeEvent_ = nullptr;
     THandleValue abortEvent_ = nullptr;  // manual reset: pending until ClearAbort
+    TLineFailure failure_;
     bool serialLine_ = false;
     int bitsPerSecond_ = 9600;
-    TLineFailure failure_;
 };
 
 } // namespace kelt
