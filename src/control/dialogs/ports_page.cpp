@@ -199,7 +199,14 @@ void TPortsPage::SayOfAddress(int n)
         for (const std::string* file : {&tls_[n].caFile, &tls_[n].certFile, &tls_[n].keyFile})
             if (!file->empty() && !QFileInfo(Q(*file)).isReadable())
                 unreadable = Q(*file);
-    if (!address)
+    // Files that the port's kind leaves unused would make a plain link look protected.
+    const bool tlsFiles = !tls_[n].caFile.empty() || !tls_[n].certFile.empty() || !tls_[n].keyFile.empty();
+    if (tlsFiles && !(address && address->tls))
+        notice_->setText(address ? TrQ("TLS files are used only with rfc2217+tls:// or tls:// addresses: this one "
+                                       "does not use them, and its traffic travels in the clear.")
+                                 : TrQ("TLS files are used only with rfc2217+tls:// or tls:// addresses: this port "
+                                       "has none and does not use them."));
+    else if (!address)
         notice_->clear();
     else if (!unreadable.isEmpty())
         notice_->setText(TrQ("This file cannot be read; the port will not open until it can:") + ' ' + unreadable);
