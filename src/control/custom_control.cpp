@@ -90,6 +90,11 @@ void TFPCustomControl::FinishEndedOperation()
                    std::chrono::milliseconds(LinkTimeouts().purgeWaitMs));
 }
 
+TFPCustomControl::TLink TFPCustomControl::LinkNow() const
+{
+    return {commPort_, baudRate_, port_->DevicePath()};
+}
+
 bool TFPCustomControl::OpenPort()
 {
     if (state_ != EFP_S_Close) {
@@ -113,7 +118,7 @@ bool TFPCustomControl::OpenPort()
     }
     lastError_ = EFP_Success;
     closing_ = false;
-    statusAnswered_ = false;
+    statusAnswered_ = statusAnswered_ && answeredLink_ == LinkNow();
     state_ = EFP_S_Idle;
     log_.LogText(Tr("Open port"));
     SurfaceLogFailure();
