@@ -296,8 +296,8 @@ void TTrafficDock::showEvent(QShowEvent* event)
     PlaceBesideMainWindow();
     // A window manager frames and places a new window itself once it is mapped;
     // placed again with the frame it then has, it stays where it was meant to.
-    QTimer::singleShot(0, this, [this] { PlaceBesideMainWindow(); });
-    QTimer::singleShot(200, this, [this] { PlaceBesideMainWindow(); });
+    for (int ms : {0, 200, 600})
+        QTimer::singleShot(ms, this, [this] { PlaceBesideMainWindow(); });
 }
 
 void TTrafficDock::PlaceBesideMainWindow()
@@ -307,11 +307,15 @@ void TTrafficDock::PlaceBesideMainWindow()
     if (!window || !screen || !isFloating() || !isVisible())
         return;
     const QRect main = window->frameGeometry();
+    // A window manager busy with a window may report it for a moment smaller
+    // than its contents: the next pass sees it as it is.
+    if (main.width() < window->width() || main.height() < window->height())
+        return;
     // Before the window manager has framed it there is no frame yet: allow
     // for a title bar and borders like the main window's.
     int frameWidth = frameGeometry().width() - width();
     int frameHeight = frameGeometry().height() - height();
-    if (frameHeight == 0) {
+    if (frameWidth < 0 || frameHeight <= 0) {
         frameWidth = main.width() - window->width();
         frameHeight = main.height() - window->height();
     }
