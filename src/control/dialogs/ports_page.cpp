@@ -117,6 +117,9 @@ TPortsPage::TPortsPage(TDeviceMonitor& devices, QWidget* parent)
     useAddress_->setObjectName("UseAddress");
     notice_->setObjectName("NetworkNotice");
     notice_->setWordWrap(true);
+    // Room for two lines from the start: a notice that appears is read whole,
+    // and the page does not jump.
+    notice_->setMinimumHeight(2 * notice_->fontMetrics().lineSpacing());
     address_->setPlaceholderText(QStringLiteral("rfc2217://equipo:2001"));
     for (int n = 0; n < kPortCount; ++n)
         networkPort_->addItem(PortCaption(n), n);
