@@ -68,24 +68,18 @@ void Head(TPaperDocument& paper, const TPrinterData& d, const TFieldList& chars,
     paper.Rule();
 }
 
-// Roll (0) or slip (1): the slip needs a slip in its station.
-uint16_t Station(const TPrinterData& d, const TSimCommand& command, std::string& name)
+// Roll (0) or slip (1), as the command asked; both go on the paper.
+const char* Station(const TSimCommand& command)
 {
-    if (command.extension == 1 && d.slipStation != 0)
-        return kReturnPaperLoadError;
-    name = command.extension == 1 ? "slip" : "rollo";
-    return kReturnOk;
+    return command.extension == 1 ? "slip" : "rollo";
 }
 
 uint16_t MechanismDocument(TPrinterData& d, const TSimCommand& command, const TSimAnswer&, uint16_t status,
                            const TFieldList& chars, TPaperDocument& paper)
 {
-    std::string station;
-    if (uint16_t code = Station(d, command, station))
-        return code;
     Head(paper, d, chars, "DIAGNOSTICO DEL MECANISMO");
     paper.LeftRight("Mecanismo", Char(chars, fcMechId) + " - " + Char(chars, fcMechName));
-    paper.LeftRight("Estacion", station);
+    paper.LeftRight("Estacion", Station(command));
     paper.LeftRight("Tapa", "cerrada");
     paper.LeftRight("Papel rollo recibo", RollText(status));
     paper.LeftRight("Papel rollo diario", RollText(static_cast<uint16_t>(status >> 2)));
@@ -106,16 +100,13 @@ uint16_t MechanismDocument(TPrinterData& d, const TSimCommand& command, const TS
 uint16_t RippleTest(TPrinterData& d, const TSimCommand& command, const TSimAnswer&, uint16_t,
                     const TFieldList& chars, TPaperDocument& paper)
 {
-    std::string station;
-    if (uint16_t code = Station(d, command, station))
-        return code;
     const std::string& text = command.data.empty() ? std::string() : command.data[0];
     int lines = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), lines);
     if (ec != std::errc() || end != text.data() + text.size() || lines < -32768 || lines > 32767)
         return kReturnInvalidNumeric;
     Head(paper, d, chars, "RIPPLE TEST");
-    paper.LeftRight("Estacion " + station, "Lineas " + std::to_string(std::max(lines, 0)));
+    paper.LeftRight(std::string("Estacion ") + Station(command), "Lineas " + std::to_string(std::max(lines, 0)));
     paper.Rule();
     for (int line = 0; line < lines; ++line) {
         std::string ripple;

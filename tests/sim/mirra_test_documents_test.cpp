@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, MirraTestDocument, ::testing::Values(
                       LR("Estacion", "rollo"), LR("Papel rollo recibo", "normal"),
                       " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHI", "áéíóúñÑüÜ¿¡ªº°£",
                       Center("FIN DEL DIAGNOSTICO")}},
+    TestDocumentCase{"MechanismOnTheSlip", {0x0201, 1}, {LR("Estacion", "slip")}},
     TestDocumentCase{"RippleOfThreeLines", {0x0204, 0, {"3"}},
                      {Center("RIPPLE TEST"), LR("Estacion rollo", "Lineas 3"),
                       " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHI",
@@ -99,7 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Mechanism, MirraTestDocumentRefused, ::testing::Values(
     NoPrintCase{"NoReceiptPaper", 0x0002, {0x0201, 0}, 0x0304},
     NoPrintCase{"CoverOpen", 0x2000, {0x0204, 0, {"20"}}, 0x0303},
     NoPrintCase{"Offline", 0x8000, {0x020A, 1}, 0x0302},
-    NoPrintCase{"NoSlipInItsStation", 0x0000, {0x0201, 1}, 0x0306},
     NoPrintCase{"AStationOfNoTest", 0x0000, {0x0204, 2, {"20"}}, 0x0211},
     NoPrintCase{"ALineCountBeyondSixteenBits", 0x0000, {0x0204, 0, {"40000"}}, 0x0208}),
     [](const auto& info) { return std::string(info.param.name); });
