@@ -162,12 +162,14 @@ TEST_F(AutoconfigTest, AReopenOnAnotherLinkForgetsTheStatusRead)
     Trigger("actFPGetSts");
     TFPMirraHostControl& fp = *Form().FPOrvex;
     ASSERT_TRUE(fp.StatusAnswered());
+    ASSERT_TRUE(Enabled("actFPClose"));
     Trigger("actFPClose");
-    ASSERT_TRUE(fp.OpenPort());
+    ASSERT_TRUE(fp.OpenPort()) << fp.GetLastErrorMsg();
     EXPECT_TRUE(fp.StatusAnswered()) << "the same link";
+    ASSERT_TRUE(Enabled("actFPClose"));
     Trigger("actFPClose");
     SetPair(Com2, br9600);
-    ASSERT_TRUE(fp.OpenPort());
+    ASSERT_TRUE(fp.OpenPort()) << fp.GetLastErrorMsg();
     EXPECT_FALSE(fp.StatusAnswered()) << "another speed";
 }
 
