@@ -13,6 +13,7 @@
 #include "control/mirra_host_control.h"
 #include "platform/device_names.h"
 #include "platform/message_catalog.h"
+#include "platform/network_address.h"
 #include "platform/port_name.h"
 #include "platform/tls_files.h"
 #include "platform/user_store.h"
@@ -71,6 +72,28 @@ std::string CopyOfTheStore()
     return PathUtf8(folder);
 }
 
+// TLS files on a port that is not a TLS one would be ignored, and the
+// technician would believe a link protected that travels in the clear.
+void RefusePlainPortForTls(const TLinkOptions& options, const std::string& givenPath, TCommPort port)
+{
+    const std::string device = givenPath.empty() ? DevicePathForPort(port) : givenPath;
+    const std::optional<TNetworkAddress> address = ParseNetworkAddress(device);
+    if (address && address->tls)
+        return;
+    std::string given;
+    for (const auto& [name, value] : {std::pair{"--tls-ca", &options.tlsCa}, std::pair{"--tls-cert", &options.tlsCert},
+                                      std::pair{"--tls-key", &options.tlsKey}})
+        if (!value->empty())
+            given += std::string(given.empty() ? "" : ", ") + name;
+    std::string where = givenPath.empty() ? kelt::PortName(port) : "«" + device + "»";
+    if (givenPath.empty() && !device.empty())
+        where += " (" + device + ")";
+    const std::string kind = address ? "un puerto de red sin cifrar" : "un puerto serie";
+    throw ECliError(kExitUsage, given + ": sólo para puertos TLS (rfc2217+tls:// o tls://), y " + where + " es " +
+                                    kind + ": la conexión no iría protegida. Use una dirección rfc2217+tls:// o "
+                                    "tls://, o quite las opciones TLS");
+}
+
 } // namespace
 
 TCliSession::TCliSession(const TLinkOptions& options, TCliOutput& output, TInterruptWatch& watch)
@@ -102,6 +125,7 @@ TCliSession::TCliSession(const TLinkOptions& options, TCliOutput& output, TInter
     if (protocol)
         fp_->SetProtocolType(*protocol);
     if (!options.tlsCa.empty() || !options.tlsCert.empty() || !options.tlsKey.empty()) {
+        RefusePlainPortForTls(options, port ? port->devicePath : std::string(), fp_->CommPort());
         for (const std::string* file : {&options.tlsCa, &options.tlsCert, &options.tlsKey})
             if (!file->empty() && !std::ifstream(Utf8Path(*file)).good())
                 throw ECliError(kExitUsage, "no se puede leer el archivo «" + *file + "»");

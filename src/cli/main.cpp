@@ -10,6 +10,7 @@
 #include "cli/cli_errors.h"
 #include "cli/cli_session.h"
 #include "cli/parse_error_text.h"
+#include "cli/unknown_word.h"
 #include "platform/console.h"
 #include "platform/message_catalog.h"
 #include "platform/message_queue.h"
@@ -90,8 +91,11 @@ int main(int argc, char** argv)
     app.set_help_flag("-h,--help", "Muestra esta ayuda");
     app.set_help_all_flag("--help-all", "Muestra la ayuda de todos los subcomandos");
     app.set_version_flag("--version", std::string("kelt-cli ") + KELT_VERSION, "Muestra la versión y termina");
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return "kelt-cli: " + SpanishParseError(e.what()) + "\nVea kelt-cli --help\n";
+    app.failure_message([](const CLI::App* top, const CLI::Error& e) {
+        std::optional<std::string> text;
+        if (std::string(e.what()) == "A subcommand is required")
+            text = MissingSubcommandText(*top);
+        return "kelt-cli: " + text.value_or(SpanishParseError(e.what())) + "\nVea kelt-cli --help\n";
     });
     app.fallthrough();
     app.require_subcommand(1);

@@ -95,7 +95,9 @@ public:
     uint16_t PrinterStatus() const { return printerStatus_; }
     uint16_t ReturnCode() const { return returnCode_; }
     // Status words have come in an answer since the port was opened; until
-    // then they are zeros that mean nothing (zero would read as blocked).
+    // then they are zeros that mean nothing (zero would read as blocked). A
+    // reopen of the very link they came on (port, speed, device) keeps them:
+    // the printer that gave them is the one there.
     bool StatusAnswered() const { return statusAnswered_; }
     bool LogHostPort() const { return logHostPort_; }
     void SetLogHostPort(bool value);
@@ -269,6 +271,14 @@ private:
     void CommError(const char* logText, TErrorType error, TEventScope& events);
     TErrorType SendRefusal() const;
     void SurfaceLogFailure();
+    // A port, its speed and the device it opened.
+    struct TLink {
+        TCommPort port = Com1;
+        TBaudRate baud = br1200;
+        std::string device;
+        bool operator==(const TLink&) const = default;
+    };
+    TLink LinkNow() const;
 
     TErrorType lastError_ = EFP_Success;
     TLineFailure lineFailure_;
@@ -289,6 +299,7 @@ private:
     uint16_t printerStatus_ = 0;
     uint16_t returnCode_ = 0;
     bool statusAnswered_ = false;
+    TLink answeredLink_;   // the link the status words came on
     bool logHostPort_ = false;
     bool syncMode_ = false;
     bool autoOpenPort_ = false;
