@@ -10,6 +10,7 @@
 #include "procedures/host_text.h"
 #include "procedures/line_procedures.h"
 #include "procedures/printer_steps.h"
+#include "platform/utf8_path.h"
 
 namespace kelt {
 
@@ -91,7 +92,7 @@ void Set(TCliSession& session, const TLinesArgs& args)
 {
     std::vector<std::string> texts = args.assignments;
     if (!args.file.empty()) {
-        std::ifstream in(args.file, std::ios::binary);
+        std::ifstream in(Utf8Path(args.file), std::ios::binary);
         if (!in)
             throw ECliError(kExitUsage, "no se puede leer «" + args.file + "»: revise la ruta y los permisos");
         for (std::string line; std::getline(in, line);) {

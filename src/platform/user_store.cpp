@@ -57,7 +57,10 @@ bool ValidName(const std::string& name)
 
 } // namespace
 
-TUserStore::TUserStore(std::string path) : path_(std::move(path)), registry_(IsRegistryLocation(path_)) {}
+TUserStore::TUserStore(std::string path)
+    : path_(std::move(path)), registry_(IsRegistryLocation(path_)), nowhere_(path_ == kNowhere)
+{
+}
 
 std::string TUserStore::Normalize(const std::string& key)
 {
@@ -78,6 +81,10 @@ bool TUserStore::Load()
         fetched_.clear();
         changed_.clear();
         removed_.clear();
+        return true;
+    }
+    if (nowhere_) {
+        sections_.clear();
         return true;
     }
     std::string text;
@@ -129,6 +136,8 @@ bool TUserStore::Save() const
 {
     if (registry_)
         return SaveRegistry();
+    if (nowhere_)
+        return true;
     namespace fs = std::filesystem;
     const fs::path target = Utf8Path(path_);
     fs::path folder = target.parent_path();
