@@ -35,6 +35,7 @@ void AddDateTimeCommand(CLI::App& app, TCliContext& context);
 void AddAutodetectCommand(CLI::App& app, TCliContext& context);
 void AddSampleCommand(CLI::App& app, TCliContext& context);
 void AddDiagCommand(CLI::App& app, TCliContext& context);
+void AddPrintersCommand(CLI::App& app, TCliContext& context);
 
 
 } // namespace kelt

@@ -100,6 +100,7 @@ int main(int argc, char** argv)
     AddLinesCommand(app, context);
     AddDateTimeCommand(app, context);
     AddAutodetectCommand(app, context);
+    AddPrintersCommand(app, context);
     SpanishGroups(app);
 
     // The output mode is known only after parsing; the callbacks run after it.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "control/logo.h"
 #include "control/mirra_host_control.h"
 #include "platform/utf8_path.h"
 #include "printers/printer_worker.h"
@@ -75,6 +76,8 @@ void RunOne(TPrinterSession& session, TBatchProcedure procedure, const TBatchInp
         record.message = std::to_string(kConfigLineCount) + " líneas enviadas";
         return;
     case TBatchProcedure::Logo: {
+        // A logo upload left half way before (or a document) would refuse this one.
+        steps.SyncFP();
         TPrinterSession::TSafeStop stop(session);
         const TLogoOutcome outcome =
             SendLogo(steps, inputs.logoFile, inputs.logoQuality, stop.Cancel(), [&](int block, int blocks) {
@@ -116,8 +119,9 @@ void RunOne(TPrinterSession& session, TBatchProcedure procedure, const TBatchInp
 }
 
 // Leaves nothing open in the printer after a procedure that opens documents
-// ended half way; says what it did, or why it could not.
-std::string CloseWhatIsOpen(TPrinterSession& session)
+// ended half way; says what it did, or why it could not (briefly when the
+// reason is the one that ended the procedure).
+std::string CloseWhatIsOpen(TPrinterSession& session, const std::string& ended)
 {
     TPrinterSession::TCleanup cleanup(session);
     TFPMirraHostControl& fp = session.FP();
@@ -128,7 +132,10 @@ std::string CloseWhatIsOpen(TPrinterSession& session)
         session.Steps().SyncFP();
         return "se canceló lo que quedó abierto en la impresora";
     } catch (const EProcedureError& e) {
-        return "no se pudo cancelar lo que quedó abierto: " + DescribeFailure(session, e.what()).message;
+        const std::string why = DescribeFailure(session, e.what()).message;
+        if (why == ended)
+            return "lo que quedó abierto sigue abierto en la impresora";
+        return "no se pudo cancelar lo que quedó abierto: " + why;
     }
 }
 
@@ -150,6 +157,28 @@ std::optional<TBatchProcedure> BatchProcedureByKey(const std::string& key)
         if (key == def.key)
             return def.procedure;
     return std::nullopt;
+}
+
+std::string BatchInputsProblem(const std::vector<TBatchProcedure>& procedures, const TBatchInputs& inputs)
+{
+    if (procedures.empty())
+        return "elija al menos un procedimiento";
+    for (TBatchProcedure procedure : procedures) {
+        if (procedure != TBatchProcedure::Logo)
+            continue;
+        if (inputs.logoFile.empty())
+            return "elija el bitmap del logo";
+        if (inputs.logoQuality > 5)
+            return "la resolución del logo va de 0 (180 x 180 dpi) a 5 (72 x 80 dpi)";
+        // Read here first, so that a file that is no bitmap never reaches a printer.
+        try {
+            TLogo logo;
+            logo.LoadFromFile(inputs.logoFile);
+        } catch (const std::exception& e) {
+            return "«" + inputs.logoFile + "» no es un bitmap que se pueda usar como logo: " + e.what();
+        }
+    }
+    return {};
 }
 
 std::string FolderNameFor(const std::string& printerName)
@@ -216,7 +245,7 @@ std::vector<TBatchRecord> RunBatchOnPrinter(TPrinterSession& session, const std:
         }
         const bool halfWay = record.outcome == TStepOutcome::Refused || record.outcome == TStepOutcome::Cancelled;
         if (halfWay && OpensDocuments(procedures[i])) {
-            if (const std::string closed = CloseWhatIsOpen(session); !closed.empty())
+            if (const std::string closed = CloseWhatIsOpen(session, record.message); !closed.empty())
                 record.message += "; " + closed;
         }
         record.end = LocalDateTimeNow();

@@ -78,6 +78,11 @@ using TBatchProgress = std::function<void(size_t procedure, int step, int steps)
 std::vector<TBatchRecord> RunBatchOnPrinter(TPrinterSession& session, const std::vector<TBatchProcedure>& procedures,
                                             const TBatchInputs& inputs, const TBatchProgress& progress = {});
 
+// What keeps the batch from starting, in Spanish (a logo file that is no
+// bitmap, a procedure without what it needs); empty when nothing does. Checked
+// before any printer is spoken to.
+std::string BatchInputsProblem(const std::vector<TBatchProcedure>& procedures, const TBatchInputs& inputs);
+
 // A folder name for a printer: letters, digits, "-", "_" and spaces kept,
 // anything else "_".
 std::string FolderNameFor(const std::string& printerName);

@@ -57,7 +57,9 @@ std::string BatchReportBase(const std::string& folder, const TFPDateTime& start)
     char name[40];
     std::snprintf(name, sizeof name, "lote-%04d%02d%02d-%02d%02d%02d", start.year, start.month, start.day,
                   start.hour, start.minute, start.second);
-    return PathUtf8(Utf8Path(folder.empty() ? std::string(".") : folder) / name);
+    std::error_code ec;
+    const std::filesystem::path where = folder.empty() ? std::filesystem::current_path(ec) : Utf8Path(folder);
+    return PathUtf8(where / name);
 }
 
 std::string BatchReportCsv(const std::vector<TBatchRecord>& records)

@@ -55,8 +55,9 @@ TPrinterRun::~TPrinterRun()
         std::lock_guard guard(lock_);
         closing_ = true;
     }
+    // Every worker winds down at once; then each is waited for.
     for (const auto& worker : workers_)
-        worker->Cancel();
+        worker->RequestStop();
     workers_.clear();
     if (!scratch_.empty()) {
         std::error_code ec;
@@ -91,11 +92,17 @@ void TPrinterRun::StartNext()
     const size_t index = next_++;
     workers_[index]->Post(
         [this, index](TPrinterSession& session) {
-            work_(session, index);
-            {
+            // Whatever the work does, the printer counts as done: a run
+            // never waits for one that will not end.
+            try {
+                work_(session, index);
+            } catch (...) {
+            }
+            try {
                 // The port is free again before anyone hears the printer is done.
                 TPrinterSession::TCleanup cleanup(session);
                 session.ClosePort();
+            } catch (...) {
             }
             Ended();
         },

@@ -224,7 +224,11 @@ TStatusCell StatusCell(const TPrinterEntry& printer, const TPrinterStatus* statu
         const std::optional<long long> offset = ClockOffsetSeconds(*status);
         if (!offset)
             return {};
-        return {DateTimeText(*status->printerClock) + " (" + OffsetText(*offset) + ")",
+        // The date only when it is not this computer's.
+        const TFPDateTime& clock = *status->printerClock;
+        const TFPDateTime& here = status->computerClock;
+        const bool today = clock.year == here.year && clock.month == here.month && clock.day == here.day;
+        return {(today ? TimeText(clock) : DateTimeText(clock)) + " (" + OffsetText(*offset) + ")",
                 std::llabs(*offset) > kClockCautionSeconds ? TRowTone::Caution : TRowTone::Plain};
     }
     case TStatusColumn::ReadAt: return {TimeText(status->readAt), TRowTone::Plain};

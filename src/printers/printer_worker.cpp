@@ -101,6 +101,16 @@ TPrinterWorker::~TPrinterWorker()
             posted.notRun("se canceló antes de empezar");
 }
 
+void TPrinterWorker::RequestStop()
+{
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    Cancel();
+    posted_.notify_all();
+}
+
 void TPrinterWorker::Post(TJob job, TNotRun notRun)
 {
     {

@@ -112,6 +112,10 @@ public:
     TPrinterWorker(TPrinterEntry printer, std::string storePath);
     // Asks the running job to stop, then waits for the thread to end.
     ~TPrinterWorker();
+    // Any thread: the running job is asked to stop and the thread ends after
+    // it, without waiting here; many workers end side by side this way
+    // before each is waited for.
+    void RequestStop();
     TPrinterWorker(const TPrinterWorker&) = delete;
     TPrinterWorker& operator=(const TPrinterWorker&) = delete;
 
