@@ -202,7 +202,9 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ProgramBadArguments, ::testing::Values(
     BadArguments{{"--baud", "fast"}, "velocidad de línea inválida"},
     BadArguments{{"--baud", "14400"}, "velocidad de línea no admitida"},
     BadArguments{{"--link"}, "--link necesita una ruta"},
-    BadArguments{{"--colour"}, "argumento desconocido"}),
+    BadArguments{{"--colour"}, "argumento desconocido"},
+    BadArguments{{"--cover", "ajar"}, "valor desconocido «ajar»"},
+    BadArguments{{"--mode", "blocked", "--document", "ticket"}, "no se puede empezar con un tique abierto"}),
     kelt::testing::NamedBy([](const BadArguments& c) {
         std::string words;
         for (const std::string& arg : c.args)
