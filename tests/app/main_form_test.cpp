@@ -100,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellAction, ::testing::Values(
     ActionCase{"actSelectProfile", "&Archivo", "Seleccionar &Perfil", "Seleccionar perfil", "Seleccionar perfil"},
     ActionCase{"FileExit1", "&Archivo", "&Salir", "Salir", "Cerrar la aplicación"},
     ActionCase{"actViewFPForm", "&Ver", "&Impresora fiscal", "Ver impresora fiscal", "Ver impresora fiscal"},
+    ActionCase{"actViewBench", "&Ver", "&Banco de impresoras", "Banco de impresoras",
+               "Ver de un vistazo el estado de muchas impresoras y hacer el mismo trabajo en todas"},
     ActionCase{"actFPGetSts", "Impresora fiscal", "Consultar estado", "Obtener estado de la IF", "Obtener estado de la IF"},
     ActionCase{"actFPSync", "Impresora fiscal", "Sincronizar IF", "Cancelar cualquier proceso/documento en progreso",
                "Cancelar cualquier proceso/documento en progreso"},
