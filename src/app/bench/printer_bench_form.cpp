@@ -36,6 +36,8 @@ namespace kelt {
 namespace {
 
 constexpr int kDefaultRefreshSeconds = 30;
+// How often the workers' news reach the table, at most.
+constexpr int kNoteIntervalMs = 50;
 // The role of a progress cell's percentage (-1: no bar).
 constexpr int kPercentRole = Qt::UserRole + 1;
 
@@ -105,6 +107,16 @@ TPrinterBenchForm::~TPrinterBenchForm()
     // Every worker is asked to stop and waited for before anything it
     // could tell this window goes.
     run_.reset();
+    if (reaper_.joinable())
+        reaper_.join();
+}
+
+void TPrinterBenchForm::Reap(std::unique_ptr<TPrinterRun> run)
+{
+    // The one before has long ended: its workers had finished their work.
+    if (reaper_.joinable())
+        reaper_.join();
+    reaper_ = std::thread([ended = std::move(run)]() mutable { ended.reset(); });
 }
 
 void TPrinterBenchForm::BuildControls()
@@ -152,7 +164,9 @@ void TPrinterBenchForm::BuildControls()
     tblPrinters->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblPrinters->setSelectionMode(QAbstractItemView::SingleSelection);
     tblPrinters->verticalHeader()->setVisible(false);
-    tblPrinters->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Measured when the rows change, not at every cell: with many printers at
+    // work a column that measured itself at each change would hold the window up.
+    tblPrinters->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     tblPrinters->horizontalHeader()->setSectionResizeMode(kProgressColumn, QHeaderView::Stretch);
     tblPrinters->setItemDelegateForColumn(kProgressColumn, new TProgressDelegate(tblPrinters));
     tblPrinters->setToolTip(QStringLiteral("Doble clic: la impresora pasa a ser la actual de la ventana principal"));
@@ -310,7 +324,14 @@ void TPrinterBenchForm::FillTable()
         name->setCheckState(static_cast<size_t>(row) < checks.size() ? checks[static_cast<size_t>(row)] : Qt::Unchecked);
         FillRow(row);
     }
+    FitColumns();
     UpdateButtons();
+}
+
+void TPrinterBenchForm::FitColumns()
+{
+    for (int c = 0; c < kProgressColumn; ++c)
+        tblPrinters->resizeColumnToContents(c);
 }
 
 void TPrinterBenchForm::FillRow(int row)
@@ -553,10 +574,13 @@ void TPrinterBenchForm::Note(size_t index, const std::function<void(TShared&)>& 
         post = !notePosted_;
         notePosted_ = true;
     }
-    // One wake-up waits at a time: a stream of progress never crowds out the
-    // technician's own clicks.
+    // One wake-up waits at a time, and the table is repainted a few times a
+    // second at most: a stream of progress never crowds out the technician's
+    // own clicks.
     if (post)
-        QMetaObject::invokeMethod(this, [this] { TakeNotes(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { QTimer::singleShot(kNoteIntervalMs, this, [this] { TakeNotes(); }); },
+            Qt::QueuedConnection);
 }
 
 void TPrinterBenchForm::TakeNotes()
@@ -572,6 +596,7 @@ void TPrinterBenchForm::TakeNotes()
             shared_[i].dirty = false;
         }
     }
+    bool statusesChanged = false;
     for (const auto& [index, note] : notes) {
         const size_t row = runRows_[index];
         if (row >= printers_.size())
@@ -580,6 +605,7 @@ void TPrinterBenchForm::TakeNotes()
         if (note.status) {
             statuses_[row] = note.status;
             cell = {};
+            statusesChanged = true;
         }
         if (note.speed) {
             cell = {Q(note.speed->message), -1, note.speed->found ? TRowTone::Plain : TRowTone::Alarm};
@@ -624,8 +650,14 @@ void TPrinterBenchForm::TakeNotes()
                                           : QStringLiteral("Leyendo…"),
                     -1, TRowTone::Plain};
         }
-        FillRow(static_cast<int>(row));
+        // Progress alone changes one cell; a printer read changes its row.
+        if (note.status)
+            FillRow(static_cast<int>(row));
+        else
+            FillProgress(static_cast<int>(row));
     }
+    if (statusesChanged && work_ != TWork::Refresh)
+        FitColumns();
 }
 
 void TPrinterBenchForm::RunEnded()
@@ -637,9 +669,12 @@ void TPrinterBenchForm::RunEnded()
         std::lock_guard guard(lock_);
         shared = shared_;
     }
-    // The workers are done: this waits only for their threads to go.
-    run_.reset();
+    // The workers are done; their threads end on a thread of their own, so
+    // the window waits for none of them.
+    Reap(std::move(run_));
     work_ = TWork::None;
+    if (ended == TWork::Refresh)
+        FitColumns();
 
     if (ended == TWork::Speed) {
         std::vector<TPrinterEntry> printers = printers_;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <QTimer>
@@ -102,6 +103,7 @@ private:
     };
 
     void BuildControls();
+    void FitColumns();
     void FillTable();
     void FillRow(int row);
     void FillProgress(int row);
@@ -131,6 +133,8 @@ private:
     void TakeNotes();
     // This window: the run has ended.
     void RunEnded();
+    // Lets an ended run's workers go without waiting for them here.
+    void Reap(std::unique_ptr<TPrinterRun> run);
 
     TMainForm& main_;
     std::vector<TPrinterEntry> printers_;
@@ -144,6 +148,7 @@ private:
 
     TWork work_ = TWork::None;
     std::unique_ptr<TPrinterRun> run_;
+    std::thread reaper_;
     std::vector<size_t> runRows_;           // the run's printer index -> row
     std::vector<TBatchProcedure> procedures_;
     TBatchInputs inputs_;
