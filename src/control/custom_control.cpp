@@ -96,9 +96,12 @@ bool TFPCustomControl::OpenPort()
         lastError_ = EFP_E_ComAlreadyOpen;
         return false;
     }
+    lineFailure_ = {};
     lastError_ = port_->Open(commPort_, baudRate_, protocol_);
-    if (lastError_ != EFP_Success)
+    if (lastError_ != EFP_Success) {
+        lineFailure_ = port_->LastFailure();
         return false;
+    }
     if (!opThread_) {
         try {
             auto thread = std::make_unique<TOperationThread>(window_, *port_, &log_);
@@ -177,6 +180,7 @@ bool TFPCustomControl::RaiseOrFail()
 bool TFPCustomControl::StartOperation(std::unique_ptr<TBaseOperation> operation)
 {
     extras_.clear();
+    lineFailure_ = {};
     if (autoOpenPort_ && state_ == EFP_S_Close && !OpenPort()) {
         operation.reset();
         return RaiseOrFail();

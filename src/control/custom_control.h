@@ -19,6 +19,7 @@
 #include "link/comm_port_control.h"
 #include "link/link_types.h"
 #include "link/log_file.h"
+#include "platform/line_failure.h"
 #include "link/operation.h"
 #include "link/operation_thread.h"
 #include "platform/message_queue.h"
@@ -78,6 +79,9 @@ public:
     void SetRegistryKey(const std::string& key);
     TComState State() const { return state_; }
     TErrorType LastError() const { return lastError_; }
+    // Why the line failed (the last open, or the last command's exchange),
+    // where its device could tell; none otherwise.
+    TLineFailure LastLineFailure() const { return lineFailure_; }
     std::string ReturnCodeMsg() const { return GetReturnCodeMsg(); }
     std::string LastErrorMsg() const { return GetLastErrorMsg(); }
     uint16_t LastCommand() const { return GetLastCommand(); }
@@ -258,6 +262,7 @@ private:
     void SurfaceLogFailure();
 
     TErrorType lastError_ = EFP_Success;
+    TLineFailure lineFailure_;
     std::string registryKey_ = DefaultRegistryKey;
     TMessageTable returnCodeTable_;
     TMessageTable commandNameTable_;

@@ -45,6 +45,7 @@ void TFPCustomControl::CommError(const char* logText, TErrorType error, TEventSc
     // A NAK stays the reason even though the exchange then runs out of time.
     if (!(error == EFP_E_ReadTimeOut && lastError_ == EFP_E_NackReceived))
         lastError_ = error;
+    lineFailure_ = port_->LastFailure();
     if (OnError)
         events.Run([&] { OnError(*this); });
 }

@@ -85,7 +85,15 @@ TErrorType TCommPortControl::Open(TCommPort port, TBaudRate baudRate, TProtocolT
     {
         std::lock_guard lock(mutex_);
         devicePath_ = path;
+        openFailure_ = {};
+        openFailed_ = true;
     }
+    auto failed = [&](TDeviceOpenResult result) {
+        TLineFailure failure = device->LastFailure();
+        std::lock_guard lock(mutex_);
+        openFailure_ = std::move(failure);
+        return OpenError(result);
+    };
     TBaudRate threadBaud = baudRate;
     if (port == USB) {
         usb_ = true;
@@ -94,12 +102,12 @@ TErrorType TCommPortControl::Open(TCommPort port, TBaudRate baudRate, TProtocolT
         // speed, and says its queue is empty long before the bytes are out.
         TDeviceOpenResult r = device->Open(path, false, BitsPerSecondFor(baudRate));
         if (r != TDeviceOpenResult::Ok)
-            return OpenError(r);
+            return failed(r);
     } else if (port <= Com16) {
         usb_ = false;
         TDeviceOpenResult r = device->Open(path, true, BitsPerSecondFor(baudRate));
         if (r != TDeviceOpenResult::Ok)
-            return OpenError(r);
+            return failed(r);
     } else {
         return EFP_E_InvalidCom;
     }
@@ -118,6 +126,7 @@ TErrorType TCommPortControl::Open(TCommPort port, TBaudRate baudRate, TProtocolT
     {
         std::lock_guard lock(mutex_);
         thread_ = std::move(thread);
+        openFailed_ = false;
     }
     std::this_thread::yield();
     return EFP_Success;
@@ -127,6 +136,17 @@ std::string TCommPortControl::DevicePath() const
 {
     std::lock_guard lock(mutex_);
     return devicePath_;
+}
+
+TLineFailure TCommPortControl::LastFailure() const
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (openFailed_)
+            return openFailure_;
+    }
+    const TCommThread* t = LastThread();
+    return t ? t->GetFailure() : TLineFailure{};
 }
 
 TErrorType TCommPortControl::Close()

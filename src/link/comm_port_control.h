@@ -63,6 +63,9 @@ public:
     const TlsResolver& TlsFiles() const { return resolveTls_; }
     // The device the last Open tried, as the mapping named it.
     std::string DevicePath() const;
+    // Why the last Open failed, or, after a good one, why the session's last
+    // exchange did, where the device could tell.
+    TLineFailure LastFailure() const;
 
     // Expands hex literals and escapes one field for the current protocol.
     static TErrorType EncodeField(const std::string& text, TProtocolType protocol,
@@ -93,6 +96,8 @@ private:
     std::unique_ptr<TCommThread> retired_;  // closed, joined before the next open
     std::string frameText_;
     std::string devicePath_;
+    TLineFailure openFailure_;
+    bool openFailed_ = false;
 };
 
 } // namespace kelt

@@ -123,6 +123,19 @@ void TCommThread::GetFinalFrame(TFieldList& fields) const
     fields = answerFields_;
 }
 
+TLineFailure TCommThread::GetFailure() const
+{
+    std::lock_guard lock(lock_);
+    return failure_;
+}
+
+void TCommThread::RecordFailure()
+{
+    TLineFailure failure = device_->LastFailure();
+    std::lock_guard lock(lock_);
+    failure_ = std::move(failure);
+}
+
 void TCommThread::SetWriteFrame(const std::string& frame)
 {
     std::lock_guard lock(lock_);
@@ -169,6 +182,10 @@ void TCommThread::RunCycle()
     std::array<uint32_t, 3> ending{};
     size_t endings = 0;
     if (hasCommand) {
+        {
+            std::lock_guard lock(lock_);
+            failure_ = {};
+        }
         device_->DiscardInput();
         if (!SendFrame()) {
             ending[endings++] = WM_FP_WRITE_ERROR;
@@ -216,7 +233,10 @@ bool TCommThread::SendFrame()
 
 bool TCommThread::WriteComm(const uint8_t* bytes, size_t count)
 {
-    return device_->Write(bytes, count, LinkTimeouts().WriteBudgetMs(baudRate_, count));
+    if (device_->Write(bytes, count, LinkTimeouts().WriteBudgetMs(baudRate_, count)))
+        return true;
+    RecordFailure();
+    return false;
 }
 
 bool TCommThread::WriteHandshake(uint8_t byte)
@@ -250,6 +270,8 @@ bool TCommThread::WaitAnswer()
         size_t count = 0;
         TReadResult result = device_->Read(receive_.data() + receiveFill_,
                                            receive_.size() - receiveFill_, waitMs, count);
+        if (result == TReadResult::Failed)
+            RecordFailure();
         if (result != TReadResult::Data || count == 0)
             return false;
         const auto now = Clock::now();

@@ -48,6 +48,8 @@ public:
     std::string GetWriteFrame() const;
     std::string GetReadFrame() const;
     void GetFinalFrame(TFieldList& fields) const;
+    // Why the last cycle's write or read failed, where the device could tell.
+    TLineFailure GetFailure() const;
 
     TLineDevice& Device() { return *device_; }
 
@@ -65,6 +67,7 @@ private:
     void SetReadFrame(const std::string& frame);
     void PrepareReadFrame(size_t from, size_t to);
     void NotifyStatus(uint32_t message);
+    void RecordFailure();
 
     std::unique_ptr<TLineDevice> device_;
     TWindowHandle window_;
@@ -81,11 +84,12 @@ private:
     std::array<uint8_t, 8192> transmit_{};
     size_t transmitLength_ = 0;
 
-    // Guards the answer fields and the two frame texts.
+    // Guards the answer fields, the two frame texts and the failure.
     mutable std::mutex lock_;
     TFieldList answerFields_;
     std::string readFrame_;
     std::string writeFrame_;
+    TLineFailure failure_;
 
     // Touched only by the comm thread.
     std::array<uint8_t, 8192> receive_{};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "line_failure.h"
 #include "tls_files.h"
 
 namespace kelt {
@@ -45,6 +46,10 @@ public:
     // failure. The wake-up stays pending until ClearAbort.
     virtual void Abort() = 0;
     virtual void ClearAbort() = 0;
+
+    // Why the last Open, Read or Write failed, where the device can tell;
+    // read on the thread that made that call, right after it.
+    virtual TLineFailure LastFailure() const { return {}; }
 };
 
 // The kind of device a port's name stands for, not opened yet: an address

@@ -52,7 +52,11 @@ public:
     void Abort() override;
     void ClearAbort() override;
 
+    TLineFailure LastFailure() const override { return failure_; }
+
 private:
+    TDeviceOpenResult FailOpen(TDeviceOpenResult result, TLineFault fault);
+
     bool DsrOff() const;
     bool WaitOnWire(std::chrono::steady_clock::time_point begun, size_t count,
                     std::chrono::steady_clock::time_point deadline);
@@ -65,6 +69,7 @@ private:
     // A pseudo-terminal has none: asking it about DSR at every write only fails.
     bool modemLines_ = false;
     TAbortSignal abort_;
+    TLineFailure failure_;
 };
 
 } // namespace kelt

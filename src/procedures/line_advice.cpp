@@ -5,6 +5,7 @@
 
 #include "platform/device_access.h"
 #include "platform/device_names.h"
+#include "procedures/line_failure_texts.h"
 
 namespace kelt {
 
@@ -50,6 +51,12 @@ std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud)
 
 std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, const std::string& devicePath)
 {
+    return LineFailureAdvice(error, port, baud, devicePath, {});
+}
+
+std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, const std::string& devicePath,
+                              const TLineFailure& failure)
+{
     const std::string& path = devicePath;
     // A device given by its path is not the port's: naming the port would
     // send the technician to the wrong one.
@@ -68,7 +75,9 @@ std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, 
         device += " (" + BaudCaption(baud) + ")";
     }
 
-    std::vector<std::string> causes;
+    std::vector<std::string> causes = LineFailureText(failure, path).causes;
+    if (!causes.empty())
+        return device + "\n" + List(causes);
     switch (error) {
     case EFP_E_InvalidCom:
         if (ProbeDeviceAccess(path) == TDeviceAccess::Missing)

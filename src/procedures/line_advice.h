@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/link_types.h"
+#include "platform/line_failure.h"
 
 namespace kelt {
 
@@ -15,6 +16,9 @@ std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud);
 // The same for the device actually tried, which a caller may have chosen by
 // its path instead of the port's own.
 std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, const std::string& devicePath);
+// The same, where the device could tell why: the causes that fit that reason.
+std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, const std::string& devicePath,
+                              const TLineFailure& failure);
 
 // The device a port stands for, as the port control resolves it; empty when
 // none can be named (no USB device plugged in).

@@ -3,6 +3,7 @@
 #include "control/message_table.h"
 #include "control/mirra_host_control.h"
 #include "procedures/line_advice.h"
+#include "procedures/line_failure_texts.h"
 #include "procedures/procedure_error.h"
 
 namespace kelt {
@@ -30,13 +31,23 @@ void TPrinterSteps::Fail(const std::string& text, bool printerFailure)
     throw EProcedureError(text);
 }
 
-std::string TPrinterSteps::WithAdvice(const std::string& text, TErrorType error) const
+std::string TPrinterSteps::DeviceTried() const
 {
     // The device the port control tried, which a resolver may have chosen.
     std::string device = fp_.Port().DevicePath();
-    if (device.empty())
-        device = PortDevicePath(fp_.CommPort());
-    const std::string advice = LineFailureAdvice(error, fp_.CommPort(), fp_.BaudRate(), device);
+    return device.empty() ? PortDevicePath(fp_.CommPort()) : device;
+}
+
+std::string TPrinterSteps::FailureText(const std::string& componentText) const
+{
+    const std::string headline = LineFailureText(fp_.LastLineFailure(), DeviceTried()).headline;
+    return headline.empty() ? componentText : headline;
+}
+
+std::string TPrinterSteps::WithAdvice(const std::string& text, TErrorType error) const
+{
+    const std::string advice =
+        LineFailureAdvice(error, fp_.CommPort(), fp_.BaudRate(), DeviceTried(), fp_.LastLineFailure());
     return advice.empty() ? text : text + "\n\n" + advice;
 }
 
@@ -45,7 +56,7 @@ void TPrinterSteps::OpenFPPort()
     if (fp_.State() != EFP_S_Close)
         return;
     if (!fp_.OpenPort() || !WaitForIdle())
-        Fail(WithAdvice(fp_.GetLastErrorMsg(), fp_.LastError()), false);
+        Fail(WithAdvice(FailureText(fp_.GetLastErrorMsg()), fp_.LastError()), false);
 }
 
 bool TPrinterSteps::CheckAnswer(bool result, bool quiet)
@@ -66,6 +77,7 @@ bool TPrinterSteps::CheckAnswer(bool result, bool quiet)
     std::string failure = fp_.GetLastErrorMsg();
     if (fp_.LastError() == EFP_Success)
         failure = LookupMessage(EFP_E_ComClose, LastErrorTable(), kUnknownError);
+    failure = FailureText(failure);
     ShowStatus(failure);
     Fail(WithAdvice(failure, error), true);
 }

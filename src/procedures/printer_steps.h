@@ -58,6 +58,11 @@ private:
     // The message, and below it after a blank line what to check when the
     // line failed.
     std::string WithAdvice(const std::string& text, TErrorType error) const;
+    // The device or address the port control tried.
+    std::string DeviceTried() const;
+    // The line failure's own headline where its cause is known, else the
+    // component's message.
+    std::string FailureText(const std::string& componentText) const;
     [[noreturn]] void Fail(const std::string& text, bool printerFailure);
 
     TFPMirraHostControl& fp_;

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, CliExit, ::testing::Values(
     ExitCase{"RefusalMidAuditToAFile", {"audit", "detailed", "--z", "1", "8", "--out", "@missing"}, true,
              TMidRun::Refuse, 0x0814, 1, 1, {"0304 Falta de papel"}, {"Error de proceso"}},
     ExitCase{"MissingDeviceGivenByPath", {"--port", "@missing", "status"}, false, TMidRun::Nothing, 0, 0,
-             2, {"@missing", "revise"}, {"/dev/ttyS0", "COM 1"}},
+             2, {"@missing", "no existe", "revise"}, {"/dev/ttyS0", "COM 1"}},
     ExitCase{"WrongSpeed", {"--port", "@printer", "--baud", "19200", "status"}, false, TMidRun::Nothing, 0, 0,
              2, {"no responde", "19200 bit/s"}, {}},
     ExitCase{"BadUsage", {"status", "--bogus"}, true, TMidRun::Nothing, 0, 0, 64, {"--bogus"}, {}},

@@ -177,15 +177,18 @@ TEST_F(LinkOverPty, OpenResultsForMissingBusyAndOpenPorts)
     LinkHarness missing("/dev/kelt-no-such-device");
     EXPECT_EQ(missing.Open(), EFP_E_InvalidCom);
     EXPECT_EQ(missing.Port().State(), EFP_S_Close);
+    EXPECT_EQ(missing.Port().LastFailure().fault, TLineFault::DeviceMissing);
 
     // Another program holds the device.
     int holder = ::open(sim_->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     EXPECT_EQ(Link().Open(), EFP_E_ComInUse);
+    EXPECT_EQ(Link().Port().LastFailure().fault, TLineFault::DeviceBusy);
     ::close(holder);
 
     EXPECT_EQ(Link().Open(), EFP_Success);
+    EXPECT_EQ(Link().Port().LastFailure().fault, TLineFault::None);
     EXPECT_EQ(Link().Open(), EFP_E_ComAlreadyOpen);
     EXPECT_EQ(Link().Port().Close(), EFP_Success);
     EXPECT_EQ(Link().Port().Close(), EFP_E_ComAlreadyClose);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "procedures/line_advice.h"
+#include "procedures/line_failure_texts.h"
 #include "scoped_settings.h"
 #include "temp_dir.h"
 
@@ -81,6 +82,31 @@ TEST(LineAdviceElse, UsbNoPermissionAndErrorsTheLineDoesNotExplain)
 
     for (TErrorType error : {EFP_Success, EFP_E_InvalidDataInField, EFP_E_ProcessError, EFP_E_OpenFileError})
         EXPECT_EQ(LineFailureAdvice(error, Com1, br9600), "") << error;
+}
+
+// Every cause a device can report reaches the technician in words of its own,
+// with the device and what the device knew filled in.
+TEST(LineFailureTexts, EveryKnownFaultHasAHeadlineAndCauses)
+{
+    for (int f = static_cast<int>(TLineFault::None) + 1; f <= static_cast<int>(TLineFault::NotReady); ++f) {
+        const auto fault = static_cast<TLineFault>(f);
+        const TLineFailureText text = LineFailureText({fault, "caja1:3001"}, "/dev/ttyUSB7");
+        SCOPED_TRACE(LineFaultName(fault));
+        EXPECT_FALSE(text.headline.empty());
+        EXPECT_FALSE(text.causes.empty());
+        EXPECT_EQ(text.headline.find('{'), std::string::npos) << text.headline;
+    }
+    EXPECT_TRUE(LineFailureText({}, "/dev/ttyS0").headline.empty());
+    EXPECT_EQ(LineFailureText({TLineFault::ConnectionRefused, "caja1:3001"}, "rfc2217://caja1:3001").headline,
+              "El servidor caja1:3001 rechazó la conexión: nada atiende en ese puerto");
+}
+
+TEST(LineFailureTexts, AKnownCauseReplacesTheErrorsGenericCauses)
+{
+    const std::string advice = LineFailureAdvice(EFP_E_ComInUse, Com3, br9600, "rfc2217://caja1:3001",
+                                                 {TLineFault::ConnectionRefused, "caja1:3001"});
+    EXPECT_NE(advice.find("ser2net no está en marcha"), std::string::npos) << advice;
+    EXPECT_EQ(advice.find("otro programa"), std::string::npos) << advice;
 }
 
 } // namespace

@@ -99,28 +99,44 @@ TSerialDevice::~TSerialDevice()
     Close();
 }
 
+TDeviceOpenResult TSerialDevice::FailOpen(TDeviceOpenResult result, TLineFault fault)
+{
+    failure_ = {fault, {}};
+    return result;
+}
+
 TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, int bitsPerSecond)
 {
     Close();
+    failure_ = {};
     // An abort belongs to the session that was closed, not to this one.
     ClearAbort();
     if (path.empty())
-        return TDeviceOpenResult::NotFound;
+        return TDeviceOpenResult::NotFound;  // no device to name: the port's own advice says why
 
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return MeansNotFound(errno) ? TDeviceOpenResult::NotFound : TDeviceOpenResult::InUse;
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return FailOpen(TDeviceOpenResult::NotFound, TLineFault::DeviceMissing);
+        // The node is there, with nothing behind it.
+        if (MeansNotFound(error))
+            return FailOpen(TDeviceOpenResult::NotFound, TLineFault::NotASerialPort);
+        if (error == EACCES || error == EPERM)
+            return FailOpen(TDeviceOpenResult::InUse, TLineFault::AccessDenied);
+        return FailOpen(TDeviceOpenResult::InUse, error == EBUSY ? TLineFault::DeviceBusy : TLineFault::None);
+    }
 
     // A device that is no terminal has no exclusive mode; the lock still guards it.
     if (::ioctl(fd, TIOCEXCL) < 0 && errno != ENOTTY) {
         CloseQuietly(fd);
-        return TDeviceOpenResult::InUse;
+        return FailOpen(TDeviceOpenResult::InUse, TLineFault::DeviceBusy);
     }
     // Root ignores TIOCEXCL, so the lock is what keeps two programs apart.
     if (::flock(fd, LOCK_EX | LOCK_NB) < 0) {
         ::ioctl(fd, TIOCNXCL);
         CloseQuietly(fd);
-        return TDeviceOpenResult::InUse;
+        return FailOpen(TDeviceOpenResult::InUse, TLineFault::DeviceBusy);
     }
 
     termios t{};
@@ -132,13 +148,13 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
             ::ioctl(fd, TIOCNXCL);
             ::flock(fd, LOCK_UN);
             CloseQuietly(fd);
-            return TDeviceOpenResult::NotFound;
+            return FailOpen(TDeviceOpenResult::NotFound, TLineFault::NotASerialPort);
         }
     } else if (errno == EIO) {
         ::ioctl(fd, TIOCNXCL);
         ::flock(fd, LOCK_UN);
         CloseQuietly(fd);
-        return TDeviceOpenResult::NotFound;
+        return FailOpen(TDeviceOpenResult::NotFound, TLineFault::NotASerialPort);
     }
 
     bool modemLines = false;
