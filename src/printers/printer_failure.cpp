@@ -78,9 +78,12 @@ TStepFailure DescribeFailure(TPrinterSession& session, const std::string& text)
     if (refused)
         return {TStepOutcome::Refused, "la impresora rechazó «" + fp.GetLastCommandMsg() + "»: " +
                                            Hex(fp.ReturnCode()) + " " + fp.GetReturnCodeMsg()};
-    // The component's own message is the text's first paragraph; what the
-    // workbench would advise below it speaks of its own port.
+    // The text's first paragraph is the component's message, or the cause
+    // the line's device knew; what the workbench advises below it speaks of
+    // its own port numbers, so the bench says its own for this printer.
     std::string message = text.substr(0, text.find("\n\n"));
+    if (fp.LastLineFailure().Known())
+        return {TStepOutcome::Failed, message};
     const std::string hint = Hint(fp.LastError(), session.Printer());
     if (!hint.empty())
         message += " — " + hint;
