@@ -101,6 +101,21 @@ TEST_F(BenchStatus, EachPrinterShowsItsOwnState)
     EXPECT_FALSE(statuses[5]->printerClock.has_value());
 }
 
+TEST_F(BenchStatus, AnUnpluggedAdapterSaysSoAndShowsOffline)
+{
+    const std::string gone = dir_.File("usb-FTDI_A10K1234");
+    const std::vector<TPrinterEntry> printers = {TPrinterEntry{"Desenchufada", gone, br9600, protocol_Extended, {}}};
+    const auto statuses = ReadAll(printers);
+    ASSERT_TRUE(statuses[0].has_value());
+    EXPECT_FALSE(statuses[0]->answered);
+    const TStatusCell state = StatusCell(printers[0], &*statuses[0], TStatusColumn::State);
+    EXPECT_EQ(state.text, "Offline");
+    EXPECT_EQ(state.tone, TRowTone::Caution);
+    const TStatusCell why = StatusCell(printers[0], &*statuses[0], TStatusColumn::ReturnCode);
+    EXPECT_EQ(why.text, "El dispositivo " + gone + " no existe");
+    EXPECT_EQ(why.tone, TRowTone::Alarm);
+}
+
 TEST_F(BenchStatus, AClockOffIsShownAgainstTheComputers)
 {
     StartBench({{"Atrasada"}});
