@@ -171,22 +171,20 @@ void TPrinterBenchForm::BuildControls()
     tblPrinters->setItemDelegateForColumn(kProgressColumn, new TProgressDelegate(tblPrinters));
     tblPrinters->setToolTip(QStringLiteral("Doble clic: la impresora pasa a ser la actual de la ventana principal"));
 
-    chkClock = make(new QCheckBox(QString::fromUtf8(BatchProcedureDef(TBatchProcedure::Clock).name)), "chkClock");
-    chkLines = make(new QCheckBox(QStringLiteral("Líneas de la configuración")), "chkLines");
+    chkClock = make(new QCheckBox(QStringLiteral("&Fecha y hora de la PC")), "chkClock");
+    chkLines = make(new QCheckBox(QStringLiteral("&Líneas de la configuración")), "chkLines");
     chkLines->setToolTip(QStringLiteral("Los encabezados, colas y líneas de establecimiento de la configuración "
                                         "elegida del perfil actual, las treinta"));
     cmbLinesConfig = make(new QComboBox, "cmbLinesConfig");
-    chkLogo = make(new QCheckBox(QStringLiteral("Logo")), "chkLogo");
+    chkLogo = make(new QCheckBox(QStringLiteral("L&ogo")), "chkLogo");
     cmbLogoFile = make(new QComboBox, "cmbLogoFile");
     cmbLogoRes = make(new QComboBox, "cmbLogoRes");
     for (const char* res : {"180 x 180 dpi", "180 x 90 dpi", "90 x 180 dpi", "90 x 90 dpi", "72 x 160 dpi",
                             "72 x 80 dpi"})
         cmbLogoRes->addItem(QString::fromLatin1(res));
-    chkFullTest = make(new QCheckBox(QStringLiteral("Testeo completo (un XML por impresora)")), "chkFullTest");
-    chkTicket = make(new QCheckBox(QString::fromUtf8(BatchProcedureDef(TBatchProcedure::SampleTicket).name)),
-                     "chkTicket");
-    chkXReport = make(new QCheckBox(QString::fromUtf8(BatchProcedureDef(TBatchProcedure::XReport).name)),
-                      "chkXReport");
+    chkFullTest = make(new QCheckBox(QStringLiteral("Testeo co&mpleto (un XML por impresora)")), "chkFullTest");
+    chkTicket = make(new QCheckBox(QStringLiteral("Tique de ejem&plo")), "chkTicket");
+    chkXReport = make(new QCheckBox(QStringLiteral("Informe &X")), "chkXReport");
     btnRun = make(new QPushButton(QStringLiteral("E&jecutar en las marcadas")), "btnRun");
     btnCancel = make(new QPushButton(QStringLiteral("Cancelar")), "btnCancel");
     btnCancel->setToolTip(QStringLiteral("Detener todo; lo que quede abierto en cada impresora se cancela"));
