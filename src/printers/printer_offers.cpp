@@ -95,10 +95,9 @@ std::string UniqueName(const std::string& wanted, const std::vector<std::string>
 
 std::string DescribeSerialDevice(const TSerialDeviceInfo& device)
 {
-    std::string text;
     if (device.kind == TSerialDeviceKind::Uart)
-        return device.name + " - " + Tr("Serial port of the computer");
-    text = device.manufacturer;
+        return Tr("Serial port of the computer");
+    std::string text = device.manufacturer;
     if (!device.product.empty())
         text += (text.empty() ? "" : " ") + device.product;
     if (text.empty())
@@ -107,7 +106,7 @@ std::string DescribeSerialDevice(const TSerialDeviceInfo& device)
         text += " (" + device.vendorId + ":" + device.productId + ")";
     if (!device.serialNumber.empty())
         text += ", " + Tr("serial number") + " " + device.serialNumber;
-    return device.name + " - " + text;
+    return text;
 }
 
 std::vector<TPrinterOffer> SerialDeviceOffers(const std::vector<TSerialDeviceInfo>& devices, TBaudRate baud,

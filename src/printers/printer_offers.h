@@ -19,8 +19,8 @@ constexpr const char* kSerialServerServiceType = "_iostream._tcp";
 
 struct TPrinterOffer {
     TPrinterEntry printer;
-    // What it is, in Spanish: "ttyUSB0 - FTDI FT232R (0403:6001), número de
-    // serie A10K1234" or "ser2net en caja1.local, RFC 2217".
+    // What it is, in Spanish: "FTDI FT232R (0403:6001), número de serie
+    // A10K1234" or "ser2net en caja1.local, RFC 2217".
     std::string description;
     bool network = false;
     // Why it cannot be used as it is announced (empty: it can).

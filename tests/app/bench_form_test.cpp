@@ -170,8 +170,9 @@ TEST_F(BenchFormTest, ABatchSetsClockAndLinesOnEveryPrinterAndWritesTheReport)
                   "2 correctos");
     }
     QTableWidgetItem* refused = bench.tblPrinters->item(2, TPrinterBenchForm::kProgressColumn);
-    EXPECT_TRUE(refused->text().startsWith("2 rechazados — Fecha y hora de la PC: la impresora rechazó"))
-        << refused->text().toStdString();
+    EXPECT_EQ(refused->text(), "2 rechazados — Fecha y hora de la PC");
+    EXPECT_TRUE(refused->toolTip().startsWith("Fecha y hora de la PC: la impresora rechazó «Config. Fecha y Hora»"))
+        << refused->toolTip().toStdString();
     EXPECT_EQ(refused->background().color(), QColor(255, 255, 0));
 
     ASSERT_EQ(bench.LastRecords().size(), 6u);

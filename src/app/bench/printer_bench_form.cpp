@@ -36,6 +36,8 @@ namespace kelt {
 namespace {
 
 constexpr int kDefaultRefreshSeconds = 30;
+// A printer added starts at the first of the speeds the printer can be set to.
+constexpr TBaudRate kNewPrinterSpeed = br9600;
 // How often the workers' news reach the table, at most.
 constexpr int kNoteIntervalMs = 50;
 // The role of a progress cell's percentage (-1: no bar).
@@ -164,10 +166,14 @@ void TPrinterBenchForm::BuildControls()
     tblPrinters->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblPrinters->setSelectionMode(QAbstractItemView::SingleSelection);
     tblPrinters->verticalHeader()->setVisible(false);
+    tblPrinters->setWordWrap(false);
     // Measured when the rows change, not at every cell: with many printers at
     // work a column that measured itself at each change would hold the window up.
     tblPrinters->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    tblPrinters->horizontalHeader()->setSectionResizeMode(kProgressColumn, QHeaderView::Stretch);
+    tblPrinters->horizontalHeader()->setStretchLastSection(true);
+    // The progress beside the printer's name, where the eye follows it.
+    tblPrinters->horizontalHeader()->moveSection(kProgressColumn, 1);
+    tblPrinters->setColumnWidth(kProgressColumn, 240);
     tblPrinters->setItemDelegateForColumn(kProgressColumn, new TProgressDelegate(tblPrinters));
     tblPrinters->setToolTip(QStringLiteral("Doble clic: la impresora pasa a ser la actual de la ventana principal"));
 
@@ -212,6 +218,9 @@ void TPrinterBenchForm::BuildControls()
     lblMessage->setWordWrap(true);
     lblReport = make(new QLabel, "lblReport");
     lblReport->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long paths must not widen the window.
+    lblReport->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -251,8 +260,14 @@ void TPrinterBenchForm::BuildControls()
 void TPrinterBenchForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The profile, its configurations and its logos may have changed meanwhile.
+    // The profile, its configurations and its logos may have changed meanwhile,
+    // and the list too (kelt-cli keeps the same one).
     FillInputs();
+    if (work_ == TWork::None) {
+        TUserStore store(main_.FPOrvex->StorePath());
+        if (store.Load() && LoadPrinterList(store) != printers_)
+            LoadList();
+    }
 }
 
 void TPrinterBenchForm::FillInputs()
@@ -328,8 +343,14 @@ void TPrinterBenchForm::FillTable()
 
 void TPrinterBenchForm::FitColumns()
 {
-    for (int c = 0; c < kProgressColumn; ++c)
+    // A long path or a failure's whole sentence would push the progress out
+    // of sight: they are cut, and shown whole on the mouse.
+    constexpr int kWidest = 260;
+    for (int c = 0; c < kProgressColumn; ++c) {
         tblPrinters->resizeColumnToContents(c);
+        if (tblPrinters->columnWidth(c) > kWidest)
+            tblPrinters->setColumnWidth(c, kWidest);
+    }
 }
 
 void TPrinterBenchForm::FillRow(int row)
@@ -340,7 +361,7 @@ void TPrinterBenchForm::FillRow(int row)
         const TStatusCell cell = StatusCell(printers_[i], status, static_cast<TStatusColumn>(c));
         QTableWidgetItem* item = tblPrinters->item(row, c);
         item->setText(Q(cell.text));
-        item->setToolTip(c == static_cast<int>(TStatusColumn::ReturnCode) ? Q(cell.text) : QString());
+        item->setToolTip(Q(cell.text));
         PaintCell(item, cell.tone);
     }
     QTableWidgetItem* state = tblPrinters->item(row, static_cast<int>(TStatusColumn::State));
@@ -354,7 +375,7 @@ void TPrinterBenchForm::FillProgress(int row)
     QTableWidgetItem* item = tblPrinters->item(row, kProgressColumn);
     item->setText(cell.text);
     item->setData(kPercentRole, cell.percent);
-    item->setToolTip(cell.text);
+    item->setToolTip(cell.detail.isEmpty() ? cell.text : cell.detail);
     PaintCell(item, cell.tone);
 }
 
@@ -394,7 +415,7 @@ void TPrinterBenchForm::Say(const QString& text)
 void TPrinterBenchForm::AddPrinters()
 {
     main_.DeviceMonitor().Refresh();
-    TPrinterAddDialog dialog(printers_, main_.DeviceMonitor().Devices(), main_.FPOrvex->BaudRate(),
+    TPrinterAddDialog dialog(printers_, main_.DeviceMonitor().Devices(), kNewPrinterSpeed,
                              main_.FPOrvex->ProtocolType(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -424,7 +445,7 @@ void TPrinterBenchForm::AddPrinters()
 void TPrinterBenchForm::NewPrinter()
 {
     TPrinterEntry printer;
-    printer.baud = main_.FPOrvex->BaudRate();
+    printer.baud = kNewPrinterSpeed;
     printer.protocol = main_.FPOrvex->ProtocolType();
     TPrinterEditDialog dialog(printer, printers_, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -619,18 +640,23 @@ void TPrinterBenchForm::TakeNotes()
                 cancelled += r.outcome == TStepOutcome::Cancelled;
             }
             QStringList parts;
-            if (ok) parts << QStringLiteral("%1 correctos").arg(ok);
-            if (refused) parts << QStringLiteral("%1 rechazados").arg(refused);
-            if (failed) parts << QStringLiteral("%1 fallaron").arg(failed);
-            if (cancelled) parts << QStringLiteral("%1 cancelados").arg(cancelled);
+            const auto count = [&parts](int n, const char* one, const char* many) {
+                if (n > 0)
+                    parts << QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
+            };
+            count(ok, "correcto", "correctos");
+            count(refused, "rechazado", "rechazados");
+            count(failed, "falló", "fallaron");
+            count(cancelled, "cancelado", "cancelados");
             cell.text = parts.join(QStringLiteral(", "));
             cell.percent = -1;
             cell.tone = failed ? TRowTone::Alarm : (refused || cancelled ? TRowTone::Caution : TRowTone::Plain);
-            // The first thing that went wrong, whole, on the mouse.
+            // Which procedure went wrong first; what it said, whole, on the mouse.
+            cell.detail.clear();
             for (const TBatchRecord& r : *note.records)
                 if (r.outcome != TStepOutcome::Ok) {
-                    cell.text += QStringLiteral(" — ") + ProcedureName(r.procedure) + QStringLiteral(": ") +
-                                 Q(r.message);
+                    cell.text += QStringLiteral(" — ") + ProcedureName(r.procedure);
+                    cell.detail = ProcedureName(r.procedure) + QStringLiteral(": ") + Q(r.message);
                     break;
                 }
         } else if (note.started && work_ == TWork::Batch) {

@@ -143,6 +143,7 @@ private:
         QString text;
         int percent = -1;  // -1: no bar
         TRowTone tone = TRowTone::Plain;
+        QString detail = {};  // on the mouse
     };
     std::vector<TProgressCell> progress_;
 
