@@ -74,8 +74,7 @@ void TPrinterRun::Start()
         started_ = true;
     }
     if (printers_.empty()) {
-        if (OnFinished)
-            OnFinished();
+        Finish();
         return;
     }
     for (size_t n = 0; n < parallel_; ++n)
@@ -128,13 +127,23 @@ void TPrinterRun::Ended()
         if (closing_)
             return;
     }
-    ended_.notify_all();
     if (!last) {
         StartNext();
         return;
     }
+    Finish();
+}
+
+// Whoever waits hears of the end once OnFinished has done its part.
+void TPrinterRun::Finish()
+{
     if (OnFinished)
         OnFinished();
+    {
+        std::lock_guard guard(lock_);
+        finished_ = true;
+    }
+    ended_.notify_all();
 }
 
 void TPrinterRun::Cancel()
@@ -156,13 +165,13 @@ bool TPrinterRun::CancelRequested() const
 bool TPrinterRun::Finished() const
 {
     std::lock_guard guard(lock_);
-    return done_ == printers_.size();
+    return finished_;
 }
 
 bool TPrinterRun::WaitFor(std::chrono::milliseconds limit)
 {
     std::unique_lock guard(lock_);
-    return ended_.wait_for(guard, limit, [this] { return done_ == printers_.size(); });
+    return ended_.wait_for(guard, limit, [this] { return finished_; });
 }
 
 } // namespace kelt

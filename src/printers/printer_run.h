@@ -47,9 +47,9 @@ public:
     void Cancel();
     bool CancelRequested() const;
 
+    // Every printer has ended, and OnFinished has returned.
     bool Finished() const;
-    // Blocks until every printer has ended, or the time limit passes; true
-    // when all have.
+    // Blocks until Finished, or the time limit passes; true when finished.
     bool WaitFor(std::chrono::milliseconds limit);
 
     const std::vector<TPrinterEntry>& Printers() const { return printers_; }
@@ -61,6 +61,7 @@ public:
 private:
     void StartNext();
     void Ended();
+    void Finish();
 
     std::vector<TPrinterEntry> printers_;
     size_t parallel_;
@@ -76,6 +77,7 @@ private:
     size_t done_ = 0;
     bool cancelled_ = false;
     bool started_ = false;
+    bool finished_ = false;  // every printer has ended and OnFinished has returned
     bool closing_ = false;  // the run is going: nothing starts, nobody is told
 };
 

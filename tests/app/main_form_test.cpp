@@ -139,7 +139,7 @@ TEST_F(ShellTest, EveryActionIsEnabledAndGatedAndTabButtonsKeepTheirCaptions)
         const bool exit = action->objectName() == "FileExit1";
         EXPECT_EQ(f.ActionManager1->HasExecute(*action), !exit) << action->objectName().toStdString();
     }
-    EXPECT_EQ(f.ActionManager1->Actions().size(), 70u);
+    EXPECT_EQ(f.ActionManager1->Actions().size(), 71u);
     EXPECT_EQ(perCategory["&Diagnostico"], 8);
     EXPECT_EQ(perCategory["Documentos Ejemplo"], 11);
     EXPECT_EQ(perCategory["Impresora"], 14);
