@@ -137,9 +137,15 @@ std::string PrinterEntryProblem(const TPrinterEntry& printer, const std::vector<
         if (hasBreak(*file))
             return "la ruta de un archivo TLS no puede tener saltos de línea";
     const std::string name = Lower(printer.name);
-    for (const TPrinterEntry& other : others)
-        if (&other != &printer && Lower(other.name) == name)
+    for (const TPrinterEntry& other : others) {
+        if (&other == &printer)
+            continue;
+        if (Lower(other.name) == name)
             return "ya hay una impresora llamada «" + other.name + "»";
+        // Two workers on one port would only keep each other out.
+        if (other.port == printer.port)
+            return "el puerto " + printer.port + " ya es el de «" + other.name + "»";
+    }
     return {};
 }
 

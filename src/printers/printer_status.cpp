@@ -81,14 +81,17 @@ std::string OffsetText(long long seconds)
     const long long size = std::llabs(seconds);
     if (size < 2)
         return "en hora";
-    const std::string sign = seconds > 0 ? "+" : "-";
+    const char sign = seconds > 0 ? '+' : '-';
+    char text[40];
     if (size < 120)
-        return sign + std::to_string(size) + " s";
-    if (size < 2 * 3600)
-        return sign + std::to_string(size / 60) + " min";
-    if (size < 2 * 86400)
-        return sign + std::to_string(size / 3600) + " h";
-    return sign + std::to_string(size / 86400) + " días";
+        std::snprintf(text, sizeof text, "%c%lld s", sign, size);
+    else if (size < 2 * 3600)
+        std::snprintf(text, sizeof text, "%c%lld min", sign, size / 60);
+    else if (size < 2 * 86400)
+        std::snprintf(text, sizeof text, "%c%lld h", sign, size / 3600);
+    else
+        std::snprintf(text, sizeof text, "%c%lld días", sign, size / 86400);
+    return text;
 }
 
 std::string Hex(uint16_t value)

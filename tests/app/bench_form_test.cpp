@@ -9,6 +9,7 @@
 
 #include "app/action_manager.h"
 #include "app/bench/printer_bench_form.h"
+#include "app/bench/printer_edit_dialog.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
 #include "control/mirra_host_control.h"
@@ -235,6 +236,48 @@ TEST_F(BenchFormTest, ADoubleClickHandsThePrinterToTheMainWindow)
     // The bench's own work then finds the port free.
     ClickAndWait(bench, bench.btnRefresh);
     EXPECT_EQ(Cell(bench, 1, TStatusColumn::State)->text(), "Normal");
+}
+
+TEST_F(BenchFormTest, APrinterTypedByHandIsCheckedKeptAndEdited)
+{
+    StartBench({{"Caja 1", {}}});
+    TPrinterBenchForm& bench = OpenBench();
+    bool refusedFirst = false;
+    OnNextModal([&](QWidget& modal) {
+        auto& dialog = dynamic_cast<TPrinterEditDialog&>(modal);
+        QTest::keyClicks(dialog.edtName, "caja 1");
+        QTest::keyClicks(dialog.edtPort, "rfc2217+tls://caja7.local:3001");
+        EXPECT_TRUE(dialog.edtCa->isEnabled());
+        QTest::keyClicks(dialog.edtCa, "/home/t/ca.pem");
+        UserClick(dialog.btnOk);
+        refusedFirst = dialog.isVisible() &&
+                       dialog.lblProblem->text() == QStringLiteral("ya hay una impresora llamada «Caja 1»");
+        dialog.edtName->clear();
+        QTest::keyClicks(dialog.edtName, "Caja 7");
+        UserClick(dialog.btnOk);
+    });
+    UserClick(bench.btnNew);
+    EXPECT_TRUE(refusedFirst);
+    ASSERT_EQ(bench.Printers().size(), 2u);
+    EXPECT_EQ(bench.Printers()[1].name, "Caja 7");
+    EXPECT_EQ(bench.Printers()[1].baud, br9600);
+    EXPECT_EQ(bench.Printers()[1].tls.caFile, "/home/t/ca.pem");
+    // Kept where kelt-cli finds it too.
+    TUserStore store;
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(LoadPrinterList(store), bench.Printers());
+
+    // Another speed for it, through "Editar…".
+    bench.tblPrinters->setCurrentCell(1, 0);
+    OnNextModal([&](QWidget& modal) {
+        auto& dialog = dynamic_cast<TPrinterEditDialog&>(modal);
+        EXPECT_EQ(dialog.edtPort->text(), "rfc2217+tls://caja7.local:3001");
+        dialog.cmbSpeed->setCurrentIndex(br19200);
+        UserClick(dialog.btnOk);
+    });
+    UserClick(bench.btnEdit);
+    EXPECT_EQ(bench.Printers()[1].baud, br19200);
+    EXPECT_EQ(Cell(bench, 1, TStatusColumn::Port)->text(), "rfc2217+tls://caja7.local:3001, 19200 bit/s");
 }
 
 } // namespace

@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, PrinterProblem, ::testing::Values(
     ProblemCase{"no name", Printer("", "/dev/ttyUSB3"), "necesita un nombre"},
     ProblemCase{"name taken in another case", Printer("CAJA 1", "/dev/ttyUSB3"), "ya hay una impresora llamada «Caja 1»"},
     ProblemCase{"no port", Printer("Caja 9", ""), "falta el puerto"},
+    ProblemCase{"port taken", Printer("Caja 9", "tcp://192.168.0.7:2001"), "ya es el de «Depósito»"},
     ProblemCase{"address without port", Printer("Caja 9", "rfc2217://caja9.local"), "no se entiende"},
     ProblemCase{"line break in name", Printer("Caja\n9", "/dev/ttyUSB3"), "saltos de línea"}),
     testing::NamedBy([](const ProblemCase& c) { return c.name; }));
