@@ -1,6 +1,7 @@
 #include "printers/printer_worker.h"
 
 #include "control/mirra_host_control.h"
+#include "platform/thread_priority.h"
 #include "procedures/printer_steps.h"
 
 namespace kelt {
@@ -135,6 +136,10 @@ void TPrinterWorker::Cancel()
 
 void TPrinterWorker::Run()
 {
+    // A bench's printers start and work in bursts; the window they report
+    // to keeps the processor first. The component's threads, started from
+    // here, inherit it.
+    RunBelowNormalPriority();
     std::unique_ptr<TPrinterSession> session;
     std::string noSession;
     try {

@@ -1,5 +1,7 @@
 #include "app/bench/printer_bench_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -48,7 +50,8 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// A progress cell: a bar with its text while a printer works, the text alone otherwise.
+// A progress cell: a bar with its text while a printer works, the text alone
+// otherwise. Drawn plainly: sixteen of them are repainted several times a second.
 class TProgressDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -60,15 +63,18 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        QStyleOptionProgressBar bar;
-        bar.rect = option.rect.adjusted(2, 2, -2, -2);
-        bar.minimum = 0;
-        bar.maximum = 100;
-        bar.progress = percent.toInt();
-        bar.text = index.data(Qt::DisplayRole).toString();
-        bar.textVisible = true;
-        bar.state = option.state | QStyle::State_Horizontal;
-        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+        const QRect frame = option.rect.adjusted(2, 3, -3, -3);
+        const int filled = frame.width() * std::clamp(percent.toInt(), 0, 100) / 100;
+        painter->save();
+        painter->fillRect(frame, option.palette.base());
+        painter->fillRect(QRect(frame.left(), frame.top(), filled, frame.height()), option.palette.highlight().color().lighter(150));
+        painter->setPen(option.palette.mid().color());
+        painter->drawRect(frame);
+        painter->setPen(option.palette.text().color());
+        painter->drawText(frame.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                        frame.width() - 8));
+        painter->restore();
     }
 };
 
