@@ -73,6 +73,10 @@ bool TUserStore::ValidKey(const std::string& key)
 
 bool TUserStore::Load()
 {
+    if (path_ == kMemoryOnly) {
+        sections_.clear();
+        return true;
+    }
     if (registry_) {
         sections_.clear();
         fetched_.clear();
@@ -127,6 +131,8 @@ bool TUserStore::Load()
 
 bool TUserStore::Save() const
 {
+    if (path_ == kMemoryOnly)
+        return true;
     if (registry_)
         return SaveRegistry();
     namespace fs = std::filesystem;

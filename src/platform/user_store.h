@@ -20,6 +20,9 @@ public:
     // "HKEY_CURRENT_USER", or a key below it ("HKEY_CURRENT_USER\\Software\\X")
     // under which the store's keys then lie. Windows only.
     static constexpr const char* kRegistryLocation = "HKEY_CURRENT_USER";
+    // A store in memory alone, as SQLite names its own: it loads empty and
+    // saves nothing. For a component whose settings the program sets itself.
+    static constexpr const char* kMemoryOnly = ":memory:";
 
     explicit TUserStore(std::string path = DefaultPath());
 

@@ -1,52 +1,19 @@
 #include "printers/printer_run.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <random>
 
-#include "platform/utf8_path.h"
 #include "printers/printer_worker.h"
 
 namespace kelt {
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// The component keeps its link settings in a settings file and saves every
-// change there: each worker's goes into a folder of the run's own, never
-// into the user's.
-std::string ScratchFolder()
-{
-    std::error_code ec;
-    const fs::path temporary = fs::temp_directory_path(ec);
-    if (ec)
-        return {};
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path folder = temporary / ("kelt-printers-" + std::to_string(random()));
-        if (fs::create_directory(folder, ec))
-            return PathUtf8(folder);
-    }
-    return {};
-}
-
-} // namespace
 
 TPrinterRun::TPrinterRun(std::vector<TPrinterEntry> printers, int jobs, TWork work, TNotRun notRun)
     : printers_(std::move(printers)),
       parallel_(jobs <= 0 ? printers_.size() : std::min(static_cast<size_t>(jobs), printers_.size())),
       work_(std::move(work)),
-      notRun_(std::move(notRun)),
-      scratch_(ScratchFolder())
+      notRun_(std::move(notRun))
 {
-    // A folder that could not be made leaves the files unwritable: the
-    // component then keeps its settings in memory, which is all it needs.
-    const std::string folder = scratch_.empty() ? PathUtf8(fs::temp_directory_path() / "kelt-printers-unwritable")
-                                                : scratch_;
-    for (size_t i = 0; i < printers_.size(); ++i)
-        workers_.push_back(
-            std::make_unique<TPrinterWorker>(printers_[i], folder + "/" + std::to_string(i + 1) + ".ini"));
+    for (const TPrinterEntry& printer : printers_)
+        workers_.push_back(std::make_unique<TPrinterWorker>(printer));
 }
 
 TPrinterRun::~TPrinterRun()
@@ -59,10 +26,6 @@ TPrinterRun::~TPrinterRun()
     for (const auto& worker : workers_)
         worker->RequestStop();
     workers_.clear();
-    if (!scratch_.empty()) {
-        std::error_code ec;
-        fs::remove_all(Utf8Path(scratch_), ec);
-    }
 }
 
 void TPrinterRun::Start()

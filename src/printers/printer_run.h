@@ -33,8 +33,8 @@ public:
 
     // jobs: how many printers work at once; 0 or less: all of them.
     TPrinterRun(std::vector<TPrinterEntry> printers, int jobs, TWork work, TNotRun notRun = {});
-    // Stops what still runs, waits for the workers to end (each ends its
-    // exchange on the line first), removes the workers' scratch settings.
+    // Stops what still runs and waits for the workers to end (each ends its
+    // exchange on the line first).
     ~TPrinterRun();
     TPrinterRun(const TPrinterRun&) = delete;
     TPrinterRun& operator=(const TPrinterRun&) = delete;
@@ -67,7 +67,6 @@ private:
     size_t parallel_;
     TWork work_;
     TNotRun notRun_;
-    std::string scratch_;  // the workers' settings files
 
     std::vector<std::unique_ptr<TPrinterWorker>> workers_;
 

@@ -2,6 +2,7 @@
 
 #include "control/mirra_host_control.h"
 #include "platform/thread_priority.h"
+#include "platform/user_store.h"
 #include "procedures/printer_steps.h"
 
 namespace kelt {
@@ -14,10 +15,10 @@ constexpr std::chrono::milliseconds kPumpSlice{250};
 
 } // namespace
 
-TPrinterSession::TPrinterSession(TPrinterWorker& worker, const TPrinterEntry& printer, const std::string& storePath)
+TPrinterSession::TPrinterSession(TPrinterWorker& worker, const TPrinterEntry& printer)
     : worker_(worker), printer_(printer)
 {
-    fp_ = std::make_unique<TFPMirraHostControl>(storePath);
+    fp_ = std::make_unique<TFPMirraHostControl>(TUserStore::kMemoryOnly);
     fp_->SetSyncMode(true);
     fp_->SetCutPaper(true);
     fp_->SetPrtHdsTrs(true);
@@ -80,8 +81,7 @@ void TPrinterSession::Pump()
     fp_->Window()->DispatchOne(kPumpSlice);
 }
 
-TPrinterWorker::TPrinterWorker(TPrinterEntry printer, std::string storePath)
-    : printer_(std::move(printer)), storePath_(std::move(storePath))
+TPrinterWorker::TPrinterWorker(TPrinterEntry printer) : printer_(std::move(printer))
 {
     thread_ = std::thread(&TPrinterWorker::Run, this);
 }
@@ -143,7 +143,7 @@ void TPrinterWorker::Run()
     std::unique_ptr<TPrinterSession> session;
     std::string noSession;
     try {
-        session = std::make_unique<TPrinterSession>(*this, printer_, storePath_);
+        session = std::make_unique<TPrinterSession>(*this, printer_);
     } catch (const std::exception& e) {
         noSession = std::string("no se pudo preparar la impresora en este equipo: ") + e.what();
     }

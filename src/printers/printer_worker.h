@@ -37,7 +37,7 @@ public:
 // Lives on the worker's thread only.
 class TPrinterSession {
 public:
-    TPrinterSession(TPrinterWorker& worker, const TPrinterEntry& printer, const std::string& storePath);
+    TPrinterSession(TPrinterWorker& worker, const TPrinterEntry& printer);
     ~TPrinterSession();
     TPrinterSession(const TPrinterSession&) = delete;
     TPrinterSession& operator=(const TPrinterSession&) = delete;
@@ -107,9 +107,9 @@ public:
     // worker went first), with the reason in Spanish.
     using TNotRun = std::function<void(const std::string& why)>;
 
-    // storePath: a settings file of the worker's own, where the component
-    // keeps its link settings; the user's store is never written.
-    TPrinterWorker(TPrinterEntry printer, std::string storePath);
+    // The component keeps its link settings in memory: they are the entry's,
+    // and the user's store is never written.
+    explicit TPrinterWorker(TPrinterEntry printer);
     // Asks the running job to stop, then waits for the thread to end.
     ~TPrinterWorker();
     // Any thread: the running job is asked to stop and the thread ends after
@@ -137,7 +137,6 @@ private:
     void Run();
 
     const TPrinterEntry printer_;
-    const std::string storePath_;
     std::atomic<bool> cancel_{false};
 
     std::mutex lock_;
