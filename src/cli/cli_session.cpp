@@ -13,6 +13,7 @@
 #include "control/mirra_host_control.h"
 #include "platform/device_names.h"
 #include "platform/message_catalog.h"
+#include "platform/tls_files.h"
 #include "platform/user_store.h"
 #include "platform/utf8_path.h"
 #include "procedures/printer_steps.h"
@@ -50,8 +51,11 @@ std::string CopyOfTheStore()
     const std::string copy = PathUtf8(folder / "registry.ini");
     TUserStore stored(TUserStore::DefaultPath());
     TUserStore own(copy);
-    if (stored.Load())
+    if (stored.Load()) {
         own.CopyKeys(stored, {TFPCustomControl::DefaultRegistryKey, kDevicesStoreKey});
+        // A port on a TLS server needs its files as much as its address.
+        SetStoredTlsMap(own, StoredTlsMap(stored));
+    }
     own.Save();
     return PathUtf8(folder);
 }
@@ -166,6 +170,33 @@ void TCliSession::Pump()
 std::string TCliSession::LinkHint() const
 {
     const std::string where = PortText();
+    // A network server's cause: what to look at among the options, not the
+    // local device's advice.
+    switch (fp_->LastLineFailure().fault) {
+    case TLineFault::NameNotResolved:
+    case TLineFault::ConnectionRefused:
+    case TLineFault::HostUnreachable:
+    case TLineFault::ConnectTimedOut:
+    case TLineFault::ServerClosed:
+    case TLineFault::ServerFlooding:
+    case TLineFault::ConnectionLost:
+        return where + ": revise la dirección y el puerto del servidor (--port)";
+    case TLineFault::TlsFilesUnusable:
+    case TLineFault::TlsKeyMismatch:
+    case TLineFault::TlsKeyEncrypted:
+    case TLineFault::TlsServerNotTrusted:
+    case TLineFault::TlsClientRefused:
+        return where + ": revise los archivos TLS (--tls-ca, --tls-cert, --tls-key, o los guardados para el puerto)";
+    case TLineFault::TlsHandshakeStalled:
+    case TLineFault::TlsHandshakeFailed:
+        return where + ": revise que ese puerto del servidor use TLS (--port)";
+    case TLineFault::LineSettingsUnconfirmed:
+        return where + ": revise que ese puerto del servidor use RFC 2217 (--port)";
+    case TLineFault::SpeedNotConfirmed:
+        return where + ": pruebe otra velocidad (--baud)";
+    default:
+        break;
+    }
     const std::string speed = std::to_string(BaudRateValue(Baud())) + " bit/s, protocolo " + ProtocolName(Protocol());
     switch (fp_->LastError()) {
     case EFP_E_InvalidCom:
@@ -219,6 +250,9 @@ int TCliSession::Fail(int exitCode, const std::string& text, const std::string& 
     output_.Error(text);
     nlohmann::json record{{"ok", false}, {"error", kind}, {"message", text}, {"exit_code", exitCode},
                           {"port", PortName()}, {"device", devicePath_}};
+    // Why the line failed, for a script to tell the causes apart.
+    if (kind == "link" && fp_->LastLineFailure().Known())
+        record["line_fault"] = LineFaultName(fp_->LastLineFailure().fault);
     AddAnswer(record);
     output_.Record(record);
     return exitCode;

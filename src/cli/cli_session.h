@@ -91,6 +91,7 @@ private:
     void AddAnswer(nlohmann::json& record) const;
     int FailedProcedure(const std::string& text);
     int EndInterrupted();
+    // What to check for the last error, in the command line's terms.
     std::string LinkHint() const;
 
     TCliOutput& output_;

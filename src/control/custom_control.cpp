@@ -19,6 +19,16 @@ constexpr std::chrono::milliseconds kPumpSlice{50};
 
 } // namespace
 
+std::string FailureWords(const TLineFailure& failure, const std::string& otherwise)
+{
+    if (!failure.Known())
+        return otherwise;
+    std::string words = LineFaultName(failure.fault);
+    if (!failure.detail.empty())
+        words += " (" + failure.detail + ")";
+    return words;
+}
+
 TFPCustomControl::TFPCustomControl(std::string storePath)
     : storePath_(std::move(storePath)),
       window_(std::make_shared<TMessageWindow>()),
@@ -90,16 +100,58 @@ void TFPCustomControl::FinishEndedOperation()
                    std::chrono::milliseconds(LinkTimeouts().purgeWaitMs));
 }
 
+// Opening a device may wait seconds on a network server: it runs off this
+// thread while the window's messages keep flowing, as during a command.
+TErrorType TFPCustomControl::OpenDevice()
+{
+    struct TOpening {
+        bool& flag;
+        explicit TOpening(bool& f) : flag(f) { flag = true; }
+        ~TOpening() { flag = false; }
+    } opening(opening_);
+    std::atomic<bool> done{false};
+    TErrorType result = EFP_E_BadInitialization;
+    // The settings as they are now: a handler run by the pump may change them.
+    const TCommPort port = commPort_;
+    const TBaudRate baud = baudRate_;
+    const TProtocolType protocol = protocol_;
+    std::jthread opener([&] {
+        result = port_->Open(port, baud, protocol);
+        done = true;
+        window_->Wake();
+    });
+    try {
+        PumpWhile([&] { return !done; });
+    } catch (...) {
+        // A handler gave up waiting (Ctrl+C in the command line): a port
+        // that opened meanwhile is nobody's and is closed again.
+        opener.join();
+        if (result == EFP_Success)
+            port_->Close();
+        throw;
+    }
+    opener.join();
+    return result;
+}
+
 bool TFPCustomControl::OpenPort()
 {
     if (state_ != EFP_S_Close) {
         lastError_ = EFP_E_ComAlreadyOpen;
         return false;
     }
+    // Asked again from inside the wait of an open: that open decides.
+    if (opening_) {
+        lastError_ = EFP_E_OperationInProgress;
+        return false;
+    }
     lineFailure_ = {};
-    lastError_ = port_->Open(commPort_, baudRate_, protocol_);
+    lastError_ = OpenDevice();
     if (lastError_ != EFP_Success) {
         lineFailure_ = port_->LastFailure();
+        // The log keeps why, where the technician looks later.
+        log_.LogText(Tr("Port open failed") + ": " + FailureWords(lineFailure_, GetLastErrorMsg()));
+        SurfaceLogFailure();
         return false;
     }
     if (!opThread_) {

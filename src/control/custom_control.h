@@ -27,6 +27,10 @@
 
 namespace kelt {
 
+// A line failure as the traffic log records it: the fault's name and what the
+// device knew ("ConnectionRefused (caja1:3001)"); otherwise when none is known.
+std::string FailureWords(const TLineFailure& failure, const std::string& otherwise);
+
 class TFPCustomControl;
 class TSentCommandRecord;
 
@@ -257,6 +261,7 @@ private:
     void PumpWhile(const std::function<bool()>& keepWaiting);
     void PumpWhileUntil(const std::function<bool()>& keepWaiting, std::chrono::milliseconds limit);
     void FinishEndedOperation();
+    TErrorType OpenDevice();
     void CommError(const char* logText, TErrorType error, TEventScope& events);
     TErrorType SendRefusal() const;
     void SurfaceLogFailure();
@@ -271,6 +276,7 @@ private:
     std::unique_ptr<TCommPortControl> port_;
     TFieldList extras_;
     bool closing_ = false;
+    bool opening_ = false;  // the port's device is being opened off this thread
     TCommPort commPort_ = Com1;
     TBaudRate baudRate_ = br1200;
     TProtocolType protocol_ = protocol_Compatible;

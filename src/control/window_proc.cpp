@@ -46,6 +46,8 @@ void TFPCustomControl::CommError(const char* logText, TErrorType error, TEventSc
     if (!(error == EFP_E_ReadTimeOut && lastError_ == EFP_E_NackReceived))
         lastError_ = error;
     lineFailure_ = port_->LastFailure();
+    if (lineFailure_.Known())
+        log_.LogText(Tr("Line failure") + ": " + FailureWords(lineFailure_, {}));
     if (OnError)
         events.Run([&] { OnError(*this); });
 }

@@ -109,6 +109,7 @@ std::string TComPortClient::AnswerComPort(const std::string& payload)
             uint32_t baud = 0;
             for (char c : value)
                 baud = baud << 8 | static_cast<uint8_t>(c);
+            confirmedBaud_ = baud;
             baudOk_ = baud == askedBaud_;
             lineRefused_ = lineRefused_ || !baudOk_;
         }
@@ -146,6 +147,7 @@ std::string TComPortClient::AnswerComPort(const std::string& payload)
 std::string TComPortClient::SetLine(int bitsPerSecond)
 {
     askedBaud_ = static_cast<uint32_t>(bitsPerSecond);
+    confirmedBaud_ = 0;
     baudOk_ = sizeOk_ = parityOk_ = stopOk_ = false;
     lineRefused_ = false;
     std::string baud;

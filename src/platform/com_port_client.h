@@ -33,10 +33,16 @@ public:
     // The server has taken COM-PORT on: the line settings may be sent.
     bool ComPortAgreed() const { return comPortAgreed_; }
     bool ComPortRefused() const { return comPortRefused_; }
+    // The speed the server said it set (0 before it says); another than the
+    // one asked for refuses the settings.
+    uint32_t ConfirmedBaud() const { return confirmedBaud_; }
+    bool SpeedRefused() const { return confirmedBaud_ != 0 && confirmedBaud_ != askedBaud_; }
 
     // Writes wait while the server has suspended the flow, and while the
     // printer reports DSR off once it has reported it on at least once.
-    bool HoldOutput() const { return suspended_ || (dsrSeenOn_ && !dsrOn_); }
+    bool HoldOutput() const { return FlowSuspended() || DsrOff(); }
+    bool FlowSuspended() const { return suspended_; }
+    bool DsrOff() const { return dsrSeenOn_ && !dsrOn_; }
 
 private:
     struct TOptionState {
@@ -51,6 +57,7 @@ private:
     bool comPortRefused_ = false;
 
     uint32_t askedBaud_ = 0;
+    uint32_t confirmedBaud_ = 0;
     bool baudOk_ = false, sizeOk_ = false, parityOk_ = false, stopOk_ = false;
     bool lineRefused_ = false;
 

@@ -20,6 +20,19 @@ void TMessageWindow::Post(uint32_t message, uint32_t param)
         notify();
 }
 
+void TMessageWindow::Wake()
+{
+    std::function<void()> notify;
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        notify = notifyPost_;
+    }
+    posted_.notify_all();
+    if (notify)
+        notify();
+}
+
 std::optional<TWindowMessage> TMessageWindow::TryTake()
 {
     std::lock_guard lock(mutex_);
@@ -41,7 +54,9 @@ bool TMessageWindow::DispatchOne(std::chrono::milliseconds timeout)
     TWindowMessage message;
     {
         std::unique_lock lock(mutex_);
-        if (!posted_.wait_for(lock, timeout, [this] { return !queue_.empty(); }))
+        posted_.wait_for(lock, timeout, [this] { return !queue_.empty() || woken_; });
+        woken_ = false;
+        if (queue_.empty())
             return false;
         message = queue_.front();
         queue_.pop_front();

@@ -33,6 +33,10 @@ public:
 
     // Any thread. Never blocks on the owner.
     void Post(uint32_t message, uint32_t param = 0);
+    // Any thread: ends the owner's wait in DispatchOne (and wakes a GUI event
+    // loop through the post notifier) without a message, for an owner that
+    // waits on something else than the link's messages.
+    void Wake();
 
     // Owner thread. Runs the procedure for one message, waiting up to timeout
     // for one to arrive. Returns false when nothing was dispatched.
@@ -57,6 +61,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<TWindowMessage> queue_;
+    bool woken_ = false;
     Procedure procedure_;
     ErrorReporter reportError_;
     std::function<void()> notifyPost_;

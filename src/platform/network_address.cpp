@@ -111,6 +111,12 @@ std::optional<TNetworkAddress> ParseNetworkAddress(const std::string& name)
     return address;
 }
 
+std::string HostAndPort(const TNetworkAddress& address)
+{
+    const bool ipv6 = address.host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + address.host + "]" : address.host) + ":" + address.port;
+}
+
 bool IsLocalNetworkHost(const std::string& host)
 {
     if (const auto v4 = ParseIpv4(host)) {

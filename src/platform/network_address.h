@@ -20,6 +20,8 @@ struct TNetworkAddress {
 bool IsNetworkName(const std::string& name);
 // Nothing for a name that is not a well-formed address.
 std::optional<TNetworkAddress> ParseNetworkAddress(const std::string& name);
+// "host:port", an IPv6 address in brackets: the server as a technician types it.
+std::string HostAndPort(const TNetworkAddress& address);
 // Loopback, private, link-local and unique-local addresses, names without a
 // dot and names under .local or .lan. Anything else may cross the internet.
 bool IsLocalNetworkHost(const std::string& host);

@@ -103,13 +103,30 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// The line as it stands, shown in readable form whatever its bytes.
+// Well-formed UTF-8 (ASCII included).
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// The line as it stands, shown in readable form whatever its bytes: this
+// workbench writes its reasons in UTF-8, an older log is Windows-1252.
 std::string Shown(const std::string& line)
 {
     std::string safe;
     for (unsigned char c : line)
         safe.push_back(c < 0x20 ? ' ' : static_cast<char>(c));
-    return Win1252ToUtf8(safe);
+    return IsUtf8(safe) ? safe : Win1252ToUtf8(safe);
 }
 
 } // namespace
@@ -142,6 +159,15 @@ std::optional<TTrafficEvent> TTrafficLogReader::ReadLine(std::string line)
     for (const TLogText& known : kLogTexts) {
         if (text == known.english || text == known.spanish) {
             event.kind = known.kind;
+            return event;
+        }
+    }
+    // Why the port would not open or the line failed, after its own words.
+    for (const char* prefix : {"Port open failed: ", "No se pudo abrir el puerto: ", "Line failure: ",
+                               "Falla de la línea: "}) {
+        if (StartsWith(text, prefix)) {
+            event.kind = TTrafficEventKind::Failure;
+            event.text = Shown(text);
             return event;
         }
     }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,7 +119,9 @@ TCliResult TCliProcess::Finish(int boundSeconds)
     if (outOpen || errOpen)
         kill(pid_, SIGKILL);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    rusage usage{};
+    wait4(pid_, &status, 0, &usage);
+    result.peakKb = usage.ru_maxrss;
     pid_ = -1;
     if (!outOpen && !errOpen && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);

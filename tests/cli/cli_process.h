@@ -14,6 +14,7 @@ struct TCliResult {
     int exitCode = -1;  // -1: did not end by itself in time (killed)
     std::string out;
     std::string err;
+    long peakKb = 0;  // the child's peak resident memory
 };
 
 class TCliProcess {

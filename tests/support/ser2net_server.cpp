@@ -21,14 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool Run(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
+} // namespace
 
-// ser2net listens once its port shows in the kernel's table; asking by a
-// connection would open the device behind it.
-bool Listening(int port)
+bool ListeningOnLoopback(int port)
 {
     char wanted[32];
     std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
@@ -43,8 +38,6 @@ bool Listening(int port)
     }
     return false;
 }
-
-} // namespace
 
 int FreeLocalPort()
 {
@@ -61,32 +54,6 @@ int FreeLocalPort()
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
-}
-
-::testing::AssertionResult TTestCertificates::Make()
-{
-    const std::string f = folder_;
-    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-    auto ca = [&](const std::string& name, const std::string& subject) {
-        return Run("openssl req -x509" + ec + " -keyout " + f + "/" + name + ".key -out " + f + "/" + name +
-                   ".pem -days 2 -subj '/CN=" + subject + "'");
-    };
-    auto signedBy = [&](const std::string& name, const std::string& subject, const std::string& extension) {
-        std::ofstream(f + "/" + name + ".ext") << extension << "\n";
-        return Run("openssl req -new" + ec + " -keyout " + f + "/" + name + ".key -out " + f + "/" + name +
-                   ".csr -subj '/CN=" + subject + "'") &&
-               Run("openssl x509 -req -in " + f + "/" + name + ".csr -CA " + f + "/ca.pem -CAkey " + f +
-                   "/ca.key -CAcreateserial -days 2 -out " + f + "/" + name + ".pem -extfile " + f + "/" +
-                   name + ".ext");
-    };
-    const std::string allowed = AuthDir() + "/tecnico/allowed_certs";
-    if (!ca("ca", "Prueba CA") || !ca("other-ca", "Otra CA") ||
-        !signedBy("server", "127.0.0.1", "subjectAltName=IP:127.0.0.1") ||
-        !signedBy("client", "tecnico", "extendedKeyUsage=clientAuth") ||
-        !Run("mkdir -p " + allowed) || !Run("cp " + Ca() + " " + allowed + "/") ||
-        !Run("openssl rehash " + allowed))
-        return ::testing::AssertionFailure() << "openssl could not make the test certificates in " << f;
-    return ::testing::AssertionSuccess();
 }
 
 TSer2net::~TSer2net()
@@ -141,7 +108,7 @@ TSer2net::~TSer2net()
         ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!Listening(port_)) {
+    while (!ListeningOnLoopback(port_)) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;

@@ -8,29 +8,9 @@
 #include <string>
 #include <sys/types.h>
 
+#include "test_certificates.h"
+
 namespace kelt::testing {
-
-// A CA, a server certificate for 127.0.0.1 and a client certificate signed
-// by it, and another CA that signed none of them; made with openssl in a
-// folder of the test, never kept.
-class TTestCertificates {
-public:
-    explicit TTestCertificates(std::string folder) : folder_(std::move(folder)) {}
-    ::testing::AssertionResult Make();
-
-    std::string Ca() const { return folder_ + "/ca.pem"; }
-    std::string OtherCa() const { return folder_ + "/other-ca.pem"; }
-    std::string ServerCert() const { return folder_ + "/server.pem"; }
-    std::string ServerKey() const { return folder_ + "/server.key"; }
-    std::string ClientCert() const { return folder_ + "/client.pem"; }
-    std::string ClientKey() const { return folder_ + "/client.key"; }
-    // ser2net looks for the CA of a client's certificate under
-    // <authdir>/<the certificate's common name>/allowed_certs.
-    std::string AuthDir() const { return folder_ + "/auth"; }
-
-private:
-    std::string folder_;
-};
 
 class TSer2net {
 public:
@@ -68,5 +48,8 @@ private:
 
 // A TCP port on 127.0.0.1 that nothing listened on a moment ago.
 int FreeLocalPort();
+// Something listens on that port of 127.0.0.1, as the kernel's table shows
+// (asking by a connection would take the server's one client place).
+bool ListeningOnLoopback(int port);
 
 } // namespace kelt::testing

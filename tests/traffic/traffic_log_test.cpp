@@ -93,6 +93,12 @@ const LogCase kLogs[] = {
       "event|Close port||"}},
     {"AnswerWithoutItsCommand", {In("09:00:00", Answer(0x88, 0x0001, 0))},
      {"exchange|Obtener estado|0000 Resultado exitoso|"}},
+    {"WhyThePortWouldNotOpenAndWhyTheLineFailed",
+     {At("09:00:00", "No se pudo abrir el puerto: ConnectionRefused (caja1:3001)"),
+      At("09:00:05", "Abrir puerto"), Out("09:00:05", Command(0x89, 0x0001)), At("09:00:06", "Error de lectura"),
+      At("09:00:06", "Falla de la línea: ConnectionLost (caja1:3001)")},
+     {"error|No se pudo abrir el puerto: ConnectionRefused (caja1:3001)||", "event|Open port||",
+      "no_answer|Obtener estado|Read error|1 s", "error|Falla de la línea: ConnectionLost (caja1:3001)||"}},
 };
 
 class TrafficLogRows : public ::testing::TestWithParam<LogCase> {};
