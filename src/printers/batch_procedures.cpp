@@ -21,12 +21,12 @@ namespace kelt {
 namespace {
 
 constexpr TBatchProcedureDef kProcedures[] = {
-    {TBatchProcedure::Clock, "clock", "Fecha y hora de la PC"},
-    {TBatchProcedure::Lines, "lines", "Encabezados, colas y líneas de establecimiento"},
-    {TBatchProcedure::Logo, "logo", "Logo"},
-    {TBatchProcedure::FullTest, "diag", "Testeo completo"},
-    {TBatchProcedure::SampleTicket, "ticket", "Tique de ejemplo"},
-    {TBatchProcedure::XReport, "x", "Informe X"},
+    {TBatchProcedure::Clock, "clock", "Fecha y hora de la PC", "Reloj"},
+    {TBatchProcedure::Lines, "lines", "Encabezados, colas y líneas de establecimiento", "Líneas"},
+    {TBatchProcedure::Logo, "logo", "Logo", "Logo"},
+    {TBatchProcedure::FullTest, "diag", "Testeo completo", "Testeo"},
+    {TBatchProcedure::SampleTicket, "ticket", "Tique de ejemplo", "Tique"},
+    {TBatchProcedure::XReport, "x", "Informe X", "Informe X"},
 };
 
 // Procedures that open a document or a process in the printer: one stopped

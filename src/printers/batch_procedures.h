@@ -33,6 +33,7 @@ struct TBatchProcedureDef {
     TBatchProcedure procedure;
     const char* key;   // the command line's and the report's name: "clock"
     const char* name;  // what the technician reads: "Fecha y hora de la PC"
+    const char* shortName;  // where room is short (a progress bar): "Reloj"
 };
 
 std::span<const TBatchProcedureDef> BatchProcedures();

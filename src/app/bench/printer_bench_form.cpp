@@ -669,11 +669,13 @@ void TPrinterBenchForm::TakeNotes()
             const size_t count = procedures_.size();
             const int share = 100 / static_cast<int>(std::max<size_t>(count, 1));
             int percent = static_cast<int>(note.procedure) * share;
-            QString text = QStringLiteral("%1 de %2: %3").arg(note.procedure + 1).arg(count).arg(ProcedureName(procedures_[note.procedure]));
+            QString text = QString::fromUtf8(BatchProcedureDef(procedures_[note.procedure]).shortName);
             if (note.steps > 0) {
                 percent += share * note.step / note.steps;
                 text += QStringLiteral(" %1/%2").arg(note.step).arg(note.steps);
             }
+            if (count > 1)
+                text += QStringLiteral(" (%1 de %2)").arg(note.procedure + 1).arg(count);
             cell = {text, percent, TRowTone::Plain};
         } else if (note.started) {
             cell = {work_ == TWork::Speed ? QStringLiteral("Buscando a %1 bit/s…").arg(note.step)
