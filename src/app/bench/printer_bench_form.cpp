@@ -558,13 +558,34 @@ void TPrinterBenchForm::StartRun(TWork work, std::vector<size_t> rows,
     }
     // The main window lets go of a port the work needs, when it is idle.
     main_.ReleasePortOf(printers);
-    run_ = std::make_unique<TPrinterRun>(std::move(printers), 0, std::move(job), [this](size_t index, const std::string& why) {
-        Note(index, [why](TShared& shared) {
-            TPrinterStatus status;
-            status.failure = why;
-            shared.status = status;
+    // A printer whose component could not even be built: the row says why,
+    // and a batch's report counts it as failed.
+    std::vector<TPrinterEntry> reached = printers;
+    run_ = std::make_unique<TPrinterRun>(
+        std::move(printers), 0, std::move(job), [this, work, reached](size_t index, const std::string& why) {
+            std::vector<TBatchRecord> records;
+            if (work == TWork::Batch) {
+                for (TBatchProcedure procedure : procedures_) {
+                    TBatchRecord record;
+                    record.printer = reached[index].name;
+                    record.port = reached[index].port;
+                    record.procedure = procedure;
+                    record.start = record.end = LocalDateTimeNow();
+                    record.outcome = TStepOutcome::Failed;
+                    record.message = why;
+                    records.push_back(std::move(record));
+                }
+            }
+            Note(index, [&](TShared& shared) {
+                if (work == TWork::Batch) {
+                    shared.records = std::move(records);
+                    return;
+                }
+                TPrinterStatus status;
+                status.failure = why;
+                shared.status = status;
+            });
         });
-    });
     run_->OnFinished = [this, work] {
         if (work == TWork::Batch) {
             // Written here, on the thread that ended last: the window waits for no disk.
