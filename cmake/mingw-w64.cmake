@@ -20,3 +20,5 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Tests and discovery run the programs under Wine (set up in CMakeLists.txt).
 find_program(KELT_WINE NAMES wine wine64)
+# Import libraries of kelt.dll.
+find_program(KELT_DLLTOOL NAMES ${KELT_MINGW_PREFIX}-dlltool REQUIRED)

@@ -14,7 +14,9 @@ trailer and establishment lines, logos, fiscalization and printer
 mechanics, over the printer's serial line or USB interface.
 .
 The package also holds kelt-sim, an emulator of a Mirra printer on a
-pseudo-terminal, and kelt-cli, the printer procedures on the command line.")
+pseudo-terminal, kelt-cli, the printer procedures on the command line, and
+libkelt, the printer component with a C interface for point-of-sale
+programs in any language, with its header and pkg-config file.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
@@ -25,6 +27,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# The C interface, libkelt.so.0, with its headers and pkg-config file: the
+# shlibs file tells dpkg-shlibdeps of programs built on it which version they need.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 
 include(CPack)

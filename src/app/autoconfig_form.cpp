@@ -143,6 +143,8 @@ void TAutoconfigForm::AutoDetect()
     Cancelled = false;
     FoundDevice.clear();
     btnOK->setEnabled(false);
+    btnOK->setDefault(false);
+    btnCancel->setFocus(Qt::OtherFocusReason);
     if (!steps_)
         return;
     search_ = std::make_unique<TAutodetectSearch>(*steps_, Candidates);
@@ -193,6 +195,11 @@ void TAutoconfigForm::Follow()
     FoundBaudRate = search_->Current().baud;
     FoundDevice = search_->Found() ? search_->Current().device : std::string();
     btnOK->setEnabled(search_->Found());
+    // Enter takes the printer found; Cancel keeps the focus only when none was.
+    if (search_->Found()) {
+        btnOK->setDefault(true);
+        btnOK->setFocus(Qt::OtherFocusReason);
+    }
     if (closeWith_) {
         const int result = *closeWith_;
         closeWith_.reset();

@@ -137,7 +137,8 @@ public:
     // the panel while it names it, or the panel's context menu, opens its folder.
     void ShowFileWritten(const QString& what, const QString& path);
     QString LastWrittenFile() const { return writtenFile_; }
-    // False, with the reason in the message panel, when no folder could be opened.
+    // False when the desktop opened no folder: the panel keeps naming the
+    // file, and a box says so with the file's path, which it can copy.
     bool OpenWrittenFileFolder();
 
     // ---- The printer's device --------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 #include "app/status_bar.h"
@@ -36,7 +38,20 @@ bool TMainForm::OpenWrittenFileFolder()
     const QString folder = QFileInfo(writtenFile_).absolutePath();
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         return true;
-    StatusBar1->SetPanelText(kMessagePanel, QStringLiteral("No se pudo abrir la carpeta %1").arg(QDir::toNativeSeparators(folder)));
+    // The panel keeps the path: it is what the technician came for.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("KELT"),
+                    QStringLiteral("No se pudo abrir la carpeta %1: este escritorio no tiene un programa que abra "
+                                   "carpetas (un administrador de archivos).")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("FolderNotOpenedBox"));
+    box.setInformativeText(QStringLiteral("El archivo está en:\n%1").arg(QDir::toNativeSeparators(writtenFile_)));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* copy = box.addButton(QStringLiteral("&Copiar la ruta"), QMessageBox::ActionRole);
+    copy->setObjectName(QStringLiteral("btnCopyWrittenPath"));
+    box.exec();
+    if (box.clickedButton() == copy)
+        QGuiApplication::clipboard()->setText(QDir::toNativeSeparators(writtenFile_));
     return false;
 }
 

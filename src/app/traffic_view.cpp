@@ -1,4 +1,5 @@
 #include "app/traffic_view.h"
+#include "app/window_placement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -234,8 +235,10 @@ TTrafficDock::TTrafficDock(QWidget* parent) : QDockWidget(QStringLiteral("Tráfi
     auto* btnCopy = new QPushButton(QStringLiteral("&Copiar"), body);
     btnCopy->setObjectName(QStringLiteral("btnTrafficCopy"));
     btnCopy->setToolTip(QStringLiteral("Copia las filas seleccionadas (o todas las que se ven)"));
-    auto* btnExport = new QPushButton(QStringLiteral("E&xportar CSV..."), body);
+    // Short captions: on a small screen the rows open in a narrow strip beside the main window.
+    auto* btnExport = new QPushButton(QStringLiteral("E&xportar..."), body);
     btnExport->setObjectName(QStringLiteral("btnTrafficExport"));
+    btnExport->setToolTip(QStringLiteral("Guarda las filas que se ven en un archivo CSV"));
     auto* btnClear = new QPushButton(QStringLiteral("&Limpiar"), body);
     btnClear->setObjectName(QStringLiteral("btnTrafficClear"));
     bar->addWidget(edtFilter_, 1);
@@ -281,48 +284,60 @@ TTrafficDock::TTrafficDock(QWidget* parent) : QDockWidget(QStringLiteral("Tráfi
 }
 
 // The main window opens at the size its pages need, so the rows start in a
-// window of their own, under the main window where the screen has room, else
-// at the screen's foot; docked (a double click on its title) they stay docked.
+// window of their own beside it, where they hide none of it: its pages, the
+// rows of buttons at their foot and the status bar stay in sight. Docked (a
+// double click on its title) they stay docked.
 void TTrafficDock::showEvent(QShowEvent* event)
 {
     QDockWidget::showEvent(event);
     if (placed_ || !isFloating())
         return;
     placed_ = true;
-    PlaceUnderMainWindow();
+    PlaceBesideMainWindow();
     // A window manager frames and places a new window itself once it is mapped;
-    // placed again with the frame it then has, it stays inside the screen.
-    QTimer::singleShot(0, this, [this] { PlaceUnderMainWindow(); });
-    QTimer::singleShot(200, this, [this] { PlaceUnderMainWindow(); });
+    // placed again with the frame it then has, it stays where it was meant to.
+    for (int ms : {0, 200, 600})
+        QTimer::singleShot(ms, this, [this] { PlaceBesideMainWindow(); });
 }
 
-void TTrafficDock::PlaceUnderMainWindow()
+void TTrafficDock::PlaceBesideMainWindow()
 {
-    const QWidget* window = parentWidget();
+    QWidget* window = parentWidget();
     const QScreen* screen = window ? window->screen() : this->screen();
-    if (!window || !screen || !isFloating())
+    if (!window || !screen || !isFloating() || !isVisible())
         return;
-    const QRect room = screen->availableGeometry();
     const QRect main = window->frameGeometry();
+    // A window manager busy with a window may report it for a moment smaller
+    // than its contents: the next pass sees it as it is.
+    if (main.width() < window->width() || main.height() < window->height())
+        return;
     // Before the window manager has framed it there is no frame yet: allow
     // for a title bar and borders like the main window's.
     int frameWidth = frameGeometry().width() - width();
     int frameHeight = frameGeometry().height() - height();
-    if (frameHeight == 0) {
+    if (frameWidth < 0 || frameHeight <= 0) {
         frameWidth = main.width() - window->width();
         frameHeight = main.height() - window->height();
     }
-    const int width = std::max(minimumSizeHint().width(),
-                               std::min(room.width() - frameWidth, std::max(main.width(), kWantedWidth)));
-    const int height = std::max(minimumSizeHint().height(), std::min(room.height() - frameHeight, kWantedHeight));
-    resize(width, height);
-    const int outerWidth = width + frameWidth;
-    const int outerHeight = height + frameHeight;
-    int top = main.bottom() + 1;
-    if (top + outerHeight > room.bottom() + 1)
-        top = room.bottom() + 1 - outerHeight;
-    const int left = std::min(main.left() + (main.width() - outerWidth) / 2, room.right() + 1 - outerWidth);
-    move(std::max(room.left(), left), std::max(room.top(), top));
+    const QSize frame(frameWidth, frameHeight);
+    const QSize smallest = QSize(std::max(minimumSizeHint().width(), kSmallestWidth),
+                                 std::max(minimumSizeHint().height(), kSmallestHeight)) + frame;
+    const QRect room = screen->availableGeometry();
+    const QSize wanted = QSize(kWantedWidth, kWantedHeight) + frame;
+    std::optional<TToolPlacement> place = PlaceToolWindow(room, main, wanted, smallest);
+    // A small screen: what room there is, down to the least the rows can show.
+    if (!place)
+        place = PlaceToolWindow(room, main, wanted, minimumSizeHint() + frame);
+    if (!place) {
+        // A screen too small for both side by side: the rows go into the main
+        // window, between its pages and its status bar.
+        setFloating(false);
+        return;
+    }
+    if (place->mainMoved)
+        window->move(*place->mainMoved);
+    resize(place->tool.size() - frame);
+    move(place->tool.topLeft());
 }
 
 QString TTrafficDock::SelectedText() const
@@ -388,9 +403,11 @@ void TTrafficDock::ExportCsvAsked()
 TTrafficDock* InstallTrafficView(TMainForm& form, TFPCustomControl& control)
 {
     auto* dock = new TTrafficDock(&form);
+    // Hidden before it floats: a floating dock not hidden yet would be shown,
+    // and placed, before anyone asked for it.
+    dock->hide();
     form.addDockWidget(Qt::BottomDockWidgetArea, dock);
     dock->setFloating(true);
-    dock->hide();
     dock->Feed()->Attach(control);
     QAction* toggle = dock->toggleViewAction();
     toggle->setText(QStringLiteral("&Tráfico"));

@@ -100,12 +100,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Under the main window where the screen has room, the whole window with
-    // its frame inside the screen's free area.
-    void PlaceUnderMainWindow();
+    // Beside the main window, hiding none of it (see window_placement.h).
+    void PlaceBesideMainWindow();
 
     static constexpr int kWantedWidth = 1130;
     static constexpr int kWantedHeight = 280;
+    // Room for the filter, the header and a few rows, and the first columns.
+    static constexpr int kSmallestWidth = 480;
+    static constexpr int kSmallestHeight = 200;
 
     TTrafficModel* model_;
     TTrafficFeed* feed_;

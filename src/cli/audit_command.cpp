@@ -12,6 +12,7 @@
 #include "procedures/audit_procedures.h"
 #include "procedures/printer_steps.h"
 #include "procedures/procedure_cancel.h"
+#include "platform/utf8_path.h"
 
 namespace kelt {
 
@@ -51,7 +52,7 @@ TAuditFormat FormatOf(const TAuditArgs& args)
 {
     std::string format = args.format;
     if (format.empty())
-        format = std::filesystem::path(args.out).extension() == ".ini" ? "ini" : "csv";
+        format = Utf8Path(args.out).extension() == ".ini" ? "ini" : "csv";
     if (format == "csv")
         return 0;
     if (format == "ini")
@@ -67,14 +68,14 @@ public:
     explicit TNewFileGuard(std::string path) : path_(std::move(path))
     {
         std::error_code ec;
-        existed_ = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
+        existed_ = std::filesystem::exists(std::filesystem::symlink_status(Utf8Path(path_), ec));
     }
     ~TNewFileGuard()
     {
         if (kept_ || existed_)
             return;
         std::error_code ec;
-        std::filesystem::remove(path_, ec);
+        std::filesystem::remove(Utf8Path(path_), ec);
     }
     TNewFileGuard(const TNewFileGuard&) = delete;
     TNewFileGuard& operator=(const TNewFileGuard&) = delete;
@@ -127,7 +128,7 @@ void DetailedToFile(TCliSession& session, const TAuditArgs& args)
     }
     file.Keep();
     session.Output().EndProgress();
-    const std::string written = std::filesystem::absolute(args.out).string();
+    const std::string written = PathUtf8(std::filesystem::absolute(Utf8Path(args.out)).make_preferred());
     session.Output().Text("Auditoría detallada escrita en " + written);
     session.Result({{"command", "audit detailed"},
                     {"file", written},

@@ -13,6 +13,8 @@
 #include "control/mirra_host_control.h"
 #include "platform/device_names.h"
 #include "platform/message_catalog.h"
+#include "platform/network_address.h"
+#include "platform/port_name.h"
 #include "platform/tls_files.h"
 #include "platform/user_store.h"
 #include "platform/utf8_path.h"
@@ -28,6 +30,14 @@ std::atomic<TMessageWindow*> gWakeWindow{nullptr};
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr const char* kInUseHint = ": el puerto está en uso; cierre el programa que lo tenga abierto (otra caja, un "
+                                   "terminal serie)";
+#else
+constexpr const char* kInUseHint = ": el puerto está en uso; cierre el banco de trabajo u otro programa que lo tenga "
+                                   "abierto";
+#endif
 
 // The component keeps its link settings in the per-user store and saves every
 // change there. A run of the command line reads the workbench's settings but
@@ -53,11 +63,35 @@ std::string CopyOfTheStore()
     TUserStore own(copy);
     if (stored.Load()) {
         own.CopyKeys(stored, {TFPCustomControl::DefaultRegistryKey, kDevicesStoreKey});
+        if (kLegacyDevicesStoreKey)
+            own.CopyKeys(stored, {kLegacyDevicesStoreKey});
         // A port on a TLS server needs its files as much as its address.
         SetStoredTlsMap(own, StoredTlsMap(stored));
     }
     own.Save();
     return PathUtf8(folder);
+}
+
+// TLS files on a port that is not a TLS one would be ignored, and the
+// technician would believe a link protected that travels in the clear.
+void RefusePlainPortForTls(const TLinkOptions& options, const std::string& givenPath, TCommPort port)
+{
+    const std::string device = givenPath.empty() ? DevicePathForPort(port) : givenPath;
+    const std::optional<TNetworkAddress> address = ParseNetworkAddress(device);
+    if (address && address->tls)
+        return;
+    std::string given;
+    for (const auto& [name, value] : {std::pair{"--tls-ca", &options.tlsCa}, std::pair{"--tls-cert", &options.tlsCert},
+                                      std::pair{"--tls-key", &options.tlsKey}})
+        if (!value->empty())
+            given += std::string(given.empty() ? "" : ", ") + name;
+    std::string where = givenPath.empty() ? kelt::PortName(port) : "«" + device + "»";
+    if (givenPath.empty() && !device.empty())
+        where += " (" + device + ")";
+    const std::string kind = address ? "un puerto de red sin cifrar" : "un puerto serie";
+    throw ECliError(kExitUsage, given + ": sólo para puertos TLS (rfc2217+tls:// o tls://), y " + where + " es " +
+                                    kind + ": la conexión no iría protegida. Use una dirección rfc2217+tls:// o "
+                                    "tls://, o quite las opciones TLS");
 }
 
 } // namespace
@@ -67,7 +101,7 @@ TCliSession::TCliSession(const TLinkOptions& options, TCliOutput& output, TInter
 {
     std::optional<TPortChoice> port;
     if (!options.port.empty() && !(port = ParsePort(options.port)))
-        throw ECliError(kExitUsage, "puerto desconocido: «" + options.port + "» (use Com1..Com16, USB o la ruta de un dispositivo)");
+        throw ECliError(kExitUsage, "puerto desconocido: «" + options.port + "» (use " + PortNamesAccepted() + ")");
     std::optional<TBaudRate> baud;
     if (!options.baud.empty() && !(baud = ParseBaudRate(options.baud)))
         throw ECliError(kExitUsage, "velocidad desconocida: «" + options.baud +
@@ -91,8 +125,9 @@ TCliSession::TCliSession(const TLinkOptions& options, TCliOutput& output, TInter
     if (protocol)
         fp_->SetProtocolType(*protocol);
     if (!options.tlsCa.empty() || !options.tlsCert.empty() || !options.tlsKey.empty()) {
+        RefusePlainPortForTls(options, port ? port->devicePath : std::string(), fp_->CommPort());
         for (const std::string* file : {&options.tlsCa, &options.tlsCert, &options.tlsKey})
-            if (!file->empty() && !std::ifstream(*file).good())
+            if (!file->empty() && !std::ifstream(Utf8Path(*file)).good())
                 throw ECliError(kExitUsage, "no se puede leer el archivo «" + *file + "»");
         TLinkOptions given = options;
         fp_->Port().SetTlsResolver([given, stored = fp_->Port().TlsFiles()](TCommPort port) {
@@ -128,7 +163,7 @@ TCliSession::~TCliSession()
     steps_.reset();
     fp_.reset();
     std::error_code ec;
-    fs::remove_all(storeDir_, ec);
+    fs::remove_all(Utf8Path(storeDir_), ec);
 }
 
 TCommPort TCliSession::Port() const { return fp_->CommPort(); }
@@ -203,7 +238,7 @@ std::string TCliSession::LinkHint() const
         return where + ": el puerto no existe o no responde; revise el nombre del puerto (--port) y que el cable "
                        "o el adaptador USB estén conectados";
     case EFP_E_ComInUse:
-        return where + ": el puerto está en uso; cierre el banco de trabajo u otro programa que lo tenga abierto";
+        return where + kInUseHint;
     case EFP_E_ReadTimeOut:
         return where + ": la impresora no responde (" + speed +
                "); revise que esté encendida, el cable, la velocidad (--baud) y el protocolo (--protocol)";

@@ -10,6 +10,7 @@
 #include "cli/cli_errors.h"
 #include "traffic/traffic_columns.h"
 #include "traffic/traffic_pairer.h"
+#include "platform/utf8_path.h"
 
 namespace kelt {
 
@@ -94,7 +95,7 @@ void Decode(TCliContext& context, const TDecodeArgs& args)
     if (args.file == "-") {
         text << std::cin.rdbuf();
     } else {
-        std::ifstream in(args.file, std::ios::binary);
+        std::ifstream in(Utf8Path(args.file), std::ios::binary);
         if (!in) {
             const std::string why = "no se puede leer el registro de tráfico «" + args.file + "»: revise la ruta y los permisos";
             out.Error(why);

@@ -11,6 +11,7 @@
 #include "procedures/diagnostic_procedures.h"
 #include "procedures/host_text.h"
 #include "procedures/printer_steps.h"
+#include "platform/utf8_path.h"
 
 namespace kelt {
 
@@ -24,8 +25,8 @@ struct TDiagArgs {
 void FullTest(TCliSession& session, const TDiagArgs& args)
 {
     std::error_code ec;
-    std::filesystem::create_directories(args.out, ec);
-    if (!std::filesystem::is_directory(args.out))
+    std::filesystem::create_directories(Utf8Path(args.out), ec);
+    if (!std::filesystem::is_directory(Utf8Path(args.out), ec))
         throw ECliError(kExitUsage, "no se puede usar la carpeta «" + args.out + "»: revise la ruta y los permisos");
     TKELTDiagnosticData data(session.FP());
     TFullTestContext context;
@@ -33,7 +34,7 @@ void FullTest(TCliSession& session, const TDiagArgs& args)
     context.printFiscalCharsDoc = !args.noPrint;
     session.OnInterrupt([steps = &session.Steps()] { steps->SyncFP(); });
     // Whole, so that the file is found whatever folder the script was in.
-    const std::string path = std::filesystem::absolute(RunFullDiagnosticTest(session.Steps(), data, context)).string();
+    const std::string path = PathUtf8(std::filesystem::absolute(Utf8Path(RunFullDiagnosticTest(session.Steps(), data, context))).make_preferred());
     session.Output().Text("Diagnóstico completo: " + path);
     session.Result({{"command", "diag full"}, {"file", path},
                              {"serial", HostTextToUtf8(context.fpSerialNumber)}});

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/network_address.h"
+#include "platform/port_name.h"
 
 namespace kelt {
 
@@ -22,25 +22,10 @@ std::string Lower(std::string text)
 
 std::optional<TPortChoice> ParsePort(const std::string& text)
 {
-    if (!text.empty() && text.front() == '/')
-        return TPortChoice{Com1, text};
-    if (IsNetworkName(text)) {
-        if (!ParseNetworkAddress(text))
-            return std::nullopt;
-        return TPortChoice{Com1, text};
-    }
-    const std::string name = Lower(text);
-    if (name == "usb")
-        return TPortChoice{USB, {}};
-    if (name.size() < 4 || name.compare(0, 3, "com") != 0)
+    const std::optional<TPortName> name = ParsePortName(text);
+    if (!name)
         return std::nullopt;
-    const std::string digits = name.substr(3);
-    if (digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return std::nullopt;
-    const int number = std::stoi(digits);
-    if (number < 1 || number > 16)
-        return std::nullopt;
-    return TPortChoice{static_cast<TCommPort>(Com1 + number - 1), {}};
+    return TPortChoice{static_cast<TCommPort>(name->portOrdinal), name->devicePath};
 }
 
 std::optional<TBaudRate> ParseBaudRate(const std::string& text)

@@ -9,8 +9,9 @@
 
 namespace kelt {
 
-// "Com1".."Com16" (any case), "USB", a device path ("/dev/ttyUSB0") or a
-// network server's address ("rfc2217://host:2001").
+// A port by the system's rules (platform/port_name.h): on Windows COMn,
+// \\.\COMn or USB; elsewhere Com1..Com16, USB, a device path
+// ("/dev/ttyUSB0") or a network server's address ("rfc2217://host:2001").
 struct TPortChoice {
     TCommPort port = Com1;
     std::string devicePath;  // set for a path given on the command line

@@ -10,6 +10,7 @@
 #include "procedures/logo_procedures.h"
 #include "procedures/procedure_cancel.h"
 #include "procedures/printer_steps.h"
+#include "platform/utf8_path.h"
 
 namespace kelt {
 
@@ -24,7 +25,7 @@ struct TLogoArgs {
 // the printer.
 void CheckBitmap(const std::string& file)
 {
-    if (!std::ifstream(file, std::ios::binary))
+    if (!std::ifstream(Utf8Path(file), std::ios::binary))
         throw ECliError(kExitUsage, "no se puede leer el archivo del logo «" + file + "»: revise la ruta y los permisos");
     try {
         TLogo logo;

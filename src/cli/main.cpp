@@ -10,6 +10,7 @@
 #include "cli/cli_errors.h"
 #include "cli/cli_session.h"
 #include "cli/parse_error_text.h"
+#include "cli/unknown_word.h"
 #include "platform/console.h"
 #include "platform/message_catalog.h"
 #include "platform/message_queue.h"
@@ -47,6 +48,23 @@ void SpanishGroups(CLI::App& app)
 
 } // namespace
 
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kWhereSettingsAre =
+    "Puerto, velocidad y protocolo salen del registro (HKEY_CURRENT_USER\\SOFTWARE\\ORVEXFP) salvo que\n"
+    "se indiquen aquí (sólo para esta ejecución).";
+constexpr const char* kPortHelp = "COM1..COM256 (también \\\\.\\COMn) o USB";
+#else
+constexpr const char* kWhereSettingsAre =
+    "Puerto, velocidad y protocolo salen de la configuración del banco de trabajo salvo que\n"
+    "se indiquen aquí (sólo para esta ejecución).";
+constexpr const char* kPortHelp = "Com1..Com16, USB, la ruta de un dispositivo (/dev/ttyUSB0) o una dirección de red "
+                                  "(rfc2217://equipo:2001, tcp://, rfc2217+tls://, tls://)";
+#endif
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace kelt;
@@ -62,9 +80,8 @@ int main(int argc, char** argv)
     TCliContext context;
     context.watch = &watch;
 
-    CLI::App app("kelt-cli: trabajo con impresoras fiscales Mirra desde la línea de comandos.\n"
-                 "Puerto, velocidad y protocolo salen de la configuración del banco de trabajo salvo que\n"
-                 "se indiquen aquí (sólo para esta ejecución).",
+    CLI::App app("kelt-cli: trabajo con impresoras fiscales Mirra desde la línea de comandos.\n" +
+                     std::string(kWhereSettingsAre),
                  "kelt-cli");
     Spanish(app);
     // Options are "--name" everywhere; on Windows CLI11 would also take
@@ -74,20 +91,26 @@ int main(int argc, char** argv)
     app.set_help_flag("-h,--help", "Muestra esta ayuda");
     app.set_help_all_flag("--help-all", "Muestra la ayuda de todos los subcomandos");
     app.set_version_flag("--version", std::string("kelt-cli ") + KELT_VERSION, "Muestra la versión y termina");
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return "kelt-cli: " + SpanishParseError(e.what()) + "\nVea kelt-cli --help\n";
+    app.failure_message([](const CLI::App* top, const CLI::Error& e) {
+        std::optional<std::string> text;
+        if (std::string(e.what()) == "A subcommand is required")
+            text = MissingSubcommandText(*top);
+        return "kelt-cli: " + text.value_or(SpanishParseError(e.what())) + "\nVea kelt-cli --help\n";
     });
     app.fallthrough();
     app.require_subcommand(1);
     app.footer("Códigos de salida: 0 hecho, 1 la impresora rechazó el comando, 2 error del puerto o la línea,\n"
                "64 uso incorrecto, 130 interrumpido (Ctrl+C). Ver también kelt-cli(1).");
-    app.add_option("--port", context.link.port, "Com1..Com16, USB, la ruta de un dispositivo (/dev/ttyUSB0) o una dirección de red (rfc2217://equipo:2001, tcp://, rfc2217+tls://, tls://)");
+    app.add_option("--port", context.link.port, kPortHelp);
     app.add_option("--baud", context.link.baud, "1200, 2400, 4800, 9600, 19200, 38400, 57600 o 115200");
     app.add_option("--protocol", context.link.protocol, "extended o compatible");
     app.add_option("--log", context.link.logFile, "Escribe el registro de tráfico en este archivo");
+#ifndef _WIN32
+    // Windows has no network ports, so no TLS files either.
     app.add_option("--tls-ca", context.link.tlsCa, "Certificado de la autoridad que firmó el del servidor (puertos tls:// y rfc2217+tls://)");
     app.add_option("--tls-cert", context.link.tlsCert, "Certificado propio que se presenta al servidor");
     app.add_option("--tls-key", context.link.tlsKey, "Clave privada del certificado propio");
+#endif
     app.add_flag("--json", context.json, "Resultados como líneas JSON");
 
     AddStatusCommand(app, context);

@@ -100,6 +100,11 @@ void TFPCustomControl::FinishEndedOperation()
                    std::chrono::milliseconds(LinkTimeouts().purgeWaitMs));
 }
 
+TFPCustomControl::TLink TFPCustomControl::LinkNow() const
+{
+    return {commPort_, baudRate_, port_->DevicePath()};
+}
+
 // Opening a device may wait seconds on a network server: it runs off this
 // thread while the window's messages keep flowing, as during a command.
 TErrorType TFPCustomControl::OpenDevice()
@@ -168,7 +173,7 @@ bool TFPCustomControl::OpenPort()
     }
     lastError_ = EFP_Success;
     closing_ = false;
-    statusAnswered_ = false;
+    statusAnswered_ = statusAnswered_ && answeredLink_ == LinkNow();
     state_ = EFP_S_Idle;
     log_.LogText(Tr("Open port"));
     SurfaceLogFailure();

@@ -95,7 +95,9 @@ public:
     uint16_t PrinterStatus() const { return printerStatus_; }
     uint16_t ReturnCode() const { return returnCode_; }
     // Status words have come in an answer since the port was opened; until
-    // then they are zeros that mean nothing (zero would read as blocked).
+    // then they are zeros that mean nothing (zero would read as blocked). A
+    // reopen of the very link they came on (port, speed, device) keeps them:
+    // the printer that gave them is the one there.
     bool StatusAnswered() const { return statusAnswered_; }
     bool LogHostPort() const { return logHostPort_; }
     void SetLogHostPort(bool value);
@@ -153,7 +155,11 @@ public:
     bool SendEmptyCommand(uint16_t code, uint16_t extension);
     bool AddDataField(const std::string& text);
     bool AddOptionalLn(bool present, const std::string& text);
-    // Windows-1252 text for the printer, sent exactly as typed.
+    // Texts are single bytes: a print field takes host text in Windows-1252,
+    // whose sixteen Spanish letters and signs become the printer's code page
+    // (850); a data field travels as it stands. From UTF-8, convert first with
+    // Utf8ToPrinterText (control/printer_text.h); GetExtraPrintField gives host
+    // text back, PrinterBytesToUtf8 of GetExtraField gives UTF-8.
     bool AddPrintField(const std::string& text);
     bool AddIntDataField(int16_t value);
     bool AddInt32DataField(int32_t value);
@@ -265,6 +271,14 @@ private:
     void CommError(const char* logText, TErrorType error, TEventScope& events);
     TErrorType SendRefusal() const;
     void SurfaceLogFailure();
+    // A port, its speed and the device it opened.
+    struct TLink {
+        TCommPort port = Com1;
+        TBaudRate baud = br1200;
+        std::string device;
+        bool operator==(const TLink&) const = default;
+    };
+    TLink LinkNow() const;
 
     TErrorType lastError_ = EFP_Success;
     TLineFailure lineFailure_;
@@ -285,6 +299,7 @@ private:
     uint16_t printerStatus_ = 0;
     uint16_t returnCode_ = 0;
     bool statusAnswered_ = false;
+    TLink answeredLink_;   // the link the status words came on
     bool logHostPort_ = false;
     bool syncMode_ = false;
     bool autoOpenPort_ = false;

@@ -89,31 +89,33 @@ TCurrency ReadCurrencyField(const std::string& field, int16_t decimals)
     int64_t mantissa = 0;
     if (!ParseDecimal(field, mantissa))
         return {};
-    // mantissa / 10^decimals, kept with four decimal places.
+    // mantissa / 10^decimals, kept with four decimal places. The magnitude is
+    // worked in 64 unsigned bits, which 32-bit Windows has as well.
     const int shift = 4 - decimals;
-    __int128 scaled = mantissa;
+    const bool negative = mantissa < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(mantissa) : static_cast<uint64_t>(mantissa);
     if (shift >= 0) {
+        const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
         for (int i = 0; i < shift; ++i) {
-            scaled *= 10;
-            if (scaled > std::numeric_limits<int64_t>::max() || scaled < std::numeric_limits<int64_t>::min())
+            if (magnitude > limit / 10)
                 return {};  // beyond what a currency value holds
+            magnitude *= 10;
         }
     } else {
         const int drop = -shift;
         if (drop > 19)
             return {};
-        __int128 divisor = 1;
+        uint64_t divisor = 1;
         for (int i = 0; i < drop; ++i)
             divisor *= 10;
-        __int128 quotient = scaled / divisor;
-        const __int128 remainder = scaled % divisor;
-        const __int128 twice = (remainder < 0 ? -remainder : remainder) * 2;
+        uint64_t quotient = magnitude / divisor;
+        const uint64_t remainder = magnitude % divisor;
         // Halves go to the even neighbour, as the floating-point unit rounds.
-        if (twice > divisor || (twice == divisor && quotient % 2 != 0))
-            quotient += scaled < 0 ? -1 : 1;
-        scaled = quotient;
+        if (remainder > divisor - remainder || (remainder == divisor - remainder && quotient % 2 != 0))
+            ++quotient;
+        magnitude = quotient;
     }
-    return TCurrency::FromScaled(static_cast<int64_t>(scaled));
+    return TCurrency::FromScaled(negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude));
 }
 
 } // namespace kelt

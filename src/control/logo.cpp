@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/utf8_path.h"
+
 namespace kelt {
 
 void TLogo::LoadFromFile(const std::string& fileName)
 {
     filePath_ = fileName;
-    fileName_ = std::filesystem::path(fileName).filename().string();
+    fileName_ = PathUtf8(Utf8Path(fileName).filename());
     TBmpImage::LoadFromFile(fileName);
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 // The host control of the Mirra printer family: one method per printer
 // command, the family's message tables and its reading of the fiscal status.
+//
+// Every text argument is single-byte: those printed (descriptions, names,
+// header and trailer lines) are host text in Windows-1252, the rest (amounts,
+// quantities, CUIT, dates) plain ASCII data. A program that holds UTF-8 passes
+// Utf8ToPrinterText of it (control/printer_text.h), which also says what
+// becomes of a character the printer cannot print.
 
 #include <array>
 #include <utility>

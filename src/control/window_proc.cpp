@@ -118,6 +118,7 @@ void TFPCustomControl::WindowProc(uint32_t message)
             fiscalStatus_ = fiscalStatus;
             printerStatus_ = printerStatus;
             statusAnswered_ = true;
+            answeredLink_ = LinkNow();
             extras_ = std::move(extras);
             if (opThread_)
                 opThread_->OnCommandAnswer(returnCode_, fiscalStatus_, printerStatus_, extras_);

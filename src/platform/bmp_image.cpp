@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/utf8_path.h"
+
 namespace kelt {
 
 namespace {
@@ -313,19 +315,21 @@ void TBmpImage::LoadFromFile(const std::string& fileName)
 {
     auto fail = [&fileName](const std::string& why) { Fail("\"" + fileName + "\": " + why); };
 
+    // The name is UTF-8; on Windows a narrow name would be read in the ANSI code page.
+    const std::filesystem::path path = Utf8Path(fileName);
     std::error_code ec;
-    const auto status = std::filesystem::status(fileName, ec);
+    const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status))
         fail("cannot open the file: " + (ec ? ec.message() : std::string("no such file")));
     if (!std::filesystem::is_regular_file(status))
         fail("not a regular file");
-    const uintmax_t size = std::filesystem::file_size(fileName, ec);
+    const uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec)
         fail("cannot read the file size: " + ec.message());
     if (size > MaxFileSize)
         fail("the file of " + std::to_string(size) + " bytes is too large for a bitmap");
 
-    std::ifstream file(fileName, std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         fail(std::string("cannot open the file: ") + std::strerror(errno));
     std::vector<uint8_t> data(static_cast<size_t>(size));

@@ -74,7 +74,10 @@ std::string StoredDeviceForPort(const TUserStore& store, int portOrdinal)
 {
     if (!ValidOrdinal(portOrdinal))
         return {};
-    auto value = store.ReadString(kDevicesSection, PortValueName(portOrdinal));
+    const char* key = kDevicesSection;
+    if (kLegacyDevicesStoreKey && !store.KeyExists(kDevicesSection))
+        key = kLegacyDevicesStoreKey;
+    auto value = store.ReadString(key, PortValueName(portOrdinal));
     return value ? *value : std::string();
 }
 

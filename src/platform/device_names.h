@@ -10,8 +10,18 @@ class TUserStore;
 
 constexpr int kUsbPortOrdinal = 16;
 constexpr int kPortCount = kUsbPortOrdinal + 1;
-// The store's key that maps ports to devices.
+// The store's key that maps ports to devices: in the registry a key of the
+// program's own under Software, as Windows programs keep theirs; in the
+// settings file a section of that name.
+#ifdef _WIN32
+constexpr const char* kDevicesStoreKey = "Software\\ORVEX\\KELT\\Devices";
+// Where earlier versions kept it, at the root of HKEY_CURRENT_USER: read
+// while the new key does not exist.
+constexpr const char* kLegacyDevicesStoreKey = "Devices";
+#else
 constexpr const char* kDevicesStoreKey = "Devices";
+constexpr const char* kLegacyDevicesStoreKey = nullptr;
+#endif
 
 // Where a port's device comes from, the first that names one winning.
 enum class TDeviceSource { Environment, Store, BuiltIn };

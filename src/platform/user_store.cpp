@@ -57,7 +57,10 @@ bool ValidName(const std::string& name)
 
 } // namespace
 
-TUserStore::TUserStore(std::string path) : path_(std::move(path)), registry_(IsRegistryLocation(path_)) {}
+TUserStore::TUserStore(std::string path)
+    : path_(std::move(path)), registry_(IsRegistryLocation(path_)), nowhere_(path_ == kNowhere)
+{
+}
 
 std::string TUserStore::Normalize(const std::string& key)
 {
@@ -73,15 +76,15 @@ bool TUserStore::ValidKey(const std::string& key)
 
 bool TUserStore::Load()
 {
-    if (path_ == kMemoryOnly) {
-        sections_.clear();
-        return true;
-    }
     if (registry_) {
         sections_.clear();
         fetched_.clear();
         changed_.clear();
         removed_.clear();
+        return true;
+    }
+    if (nowhere_) {
+        sections_.clear();
         return true;
     }
     std::string text;
@@ -131,10 +134,10 @@ bool TUserStore::Load()
 
 bool TUserStore::Save() const
 {
-    if (path_ == kMemoryOnly)
-        return true;
     if (registry_)
         return SaveRegistry();
+    if (nowhere_)
+        return true;
     namespace fs = std::filesystem;
     const fs::path target = Utf8Path(path_);
     fs::path folder = target.parent_path();

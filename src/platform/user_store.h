@@ -20,9 +20,10 @@ public:
     // "HKEY_CURRENT_USER", or a key below it ("HKEY_CURRENT_USER\\Software\\X")
     // under which the store's keys then lie. Windows only.
     static constexpr const char* kRegistryLocation = "HKEY_CURRENT_USER";
-    // A store in memory alone, as SQLite names its own: it loads empty and
-    // saves nothing. For a component whose settings the program sets itself.
-    static constexpr const char* kMemoryOnly = ":memory:";
+    // A store of no place at all: every load finds it empty and a save keeps
+    // nothing. For a program that names its link itself and must leave the
+    // user's settings as they are.
+    static constexpr const char* kNowhere = ":memory:";
 
     explicit TUserStore(std::string path = DefaultPath());
 
@@ -72,6 +73,7 @@ private:
 
     std::string path_;
     bool registry_ = false;
+    bool nowhere_ = false;
     mutable std::map<std::string, Section> sections_;  // by normalized key
     mutable std::set<std::string> fetched_;
     std::set<std::string> changed_;

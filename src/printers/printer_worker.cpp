@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds kPumpSlice{250};
 TPrinterSession::TPrinterSession(TPrinterWorker& worker, const TPrinterEntry& printer)
     : worker_(worker), printer_(printer)
 {
-    fp_ = std::make_unique<TFPMirraHostControl>(TUserStore::kMemoryOnly);
+    fp_ = std::make_unique<TFPMirraHostControl>(TUserStore::kNowhere);
     fp_->SetSyncMode(true);
     fp_->SetCutPaper(true);
     fp_->SetPrtHdsTrs(true);

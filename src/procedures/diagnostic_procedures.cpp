@@ -8,6 +8,7 @@
 #include "procedures/fiscal_procedures.h"
 #include "procedures/printer_steps.h"
 #include "procedures/procedure_error.h"
+#include "platform/utf8_path.h"
 
 namespace kelt {
 
@@ -141,7 +142,7 @@ std::string RunFullDiagnosticTest(TPrinterSteps& steps, TKELTDiagnosticData& dat
     std::string dir = context.diagDir;
     if (!dir.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(dir, error);
+        std::filesystem::create_directories(Utf8Path(dir), error);
         if (error)
             throw EProcedureError("No se pudo crear la carpeta de diagnósticos \"" + dir + "\": " + error.message());
         if (dir.back() != '/')

@@ -5,6 +5,7 @@
 
 #include "platform/device_access.h"
 #include "platform/device_names.h"
+#include "procedures/settings_places.h"
 #include "procedures/line_failure_texts.h"
 
 namespace kelt {
@@ -33,9 +34,9 @@ std::string List(const std::vector<std::string>& causes)
 
 const char* const kOff = "la impresora está apagada o desenchufada";
 const char* const kCable = "el cable está suelto, cortado o no es el de la impresora";
-const char* const kWrongPort = "la impresora está en otro puerto (Herramientas > Configurar IF)";
+const char* const kWrongPort = "la impresora está en otro puerto (" KELT_PORT_SETTING ")";
 const char* const kWrongSpeed =
-    "la velocidad no es la de la impresora (Herramientas > Autoconfigurar IF busca puerto y velocidad)";
+    "la velocidad no es la de la impresora (" KELT_PORT_SEARCH ")";
 
 } // namespace
 
@@ -63,7 +64,7 @@ std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, 
     const bool portsOwn = path == PortDevicePath(port);
     std::string device = "Dispositivo: ";
     if (path.empty())
-        device += port == USB ? "ninguno (no hay un /dev/ttyACM* conectado)" : "ninguno";
+        device += port == USB ? KELT_NO_USB_DEVICE : "ninguno";
     else
         device += path;
     if (portsOwn) {
@@ -82,9 +83,8 @@ std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, 
     case EFP_E_InvalidCom:
         if (ProbeDeviceAccess(path) == TDeviceAccess::Missing)
             causes = {"el dispositivo no existe: el adaptador USB no está enchufado o el puerto elegido no es el "
-                      "de la impresora (Herramientas > Configurar IF)",
-                      "un adaptador USB-serie se asigna a un puerto en Herramientas > Configurar IF, "
-                      "página Puertos"};
+                      "de la impresora (" KELT_PORT_SETTING ")",
+                      KELT_ADAPTER_MAPPING};
         else
             causes = {"el dispositivo existe pero no hay un puerto serie detrás de él",
                       kWrongPort};
@@ -104,7 +104,7 @@ std::string LineFailureAdvice(TErrorType error, TCommPort port, TBaudRate baud, 
         break;
     case EFP_E_NackReceived:
         causes = {"ruido en la línea o un cable dañado", kWrongSpeed,
-                  "el protocolo no es el de la impresora (Herramientas > Configurar IF)"};
+                  "el protocolo no es el de la impresora (" KELT_PROTOCOL_SETTING ")"};
         break;
     case EFP_E_ComClose:
         causes = {"el puerto se cerró durante el comando: el adaptador USB pudo haberse desenchufado", kCable};

@@ -3,6 +3,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "procedures/settings_places.h"
+
 namespace kelt {
 
 namespace {
@@ -21,10 +23,10 @@ const char* const kTlsFilesPage =
 const std::array kRows{
     Row{TLineFault::DeviceMissing, "El dispositivo {device} no existe",
         {"el adaptador USB no está enchufado o el puerto elegido no es el de la impresora "
-         "(Herramientas > Configurar IF)",
-         "un adaptador USB-serie se asigna a un puerto en Herramientas > Configurar IF, página Puertos"}},
+         "(" KELT_PORT_SETTING ")",
+         KELT_ADAPTER_MAPPING}},
     Row{TLineFault::NotASerialPort, "{device} no es un puerto serie: no hay una UART detrás",
-        {"la impresora está en otro puerto (Herramientas > Configurar IF)"}},
+        {"la impresora está en otro puerto (" KELT_PORT_SETTING ")"}},
     Row{TLineFault::DeviceBusy, "Otro programa tiene abierto {device}",
         {"ciérrelo (otro banco de trabajo, un programa de punto de venta, una terminal) y vuelva a intentar"}},
     Row{TLineFault::AccessDenied, "Su usuario no tiene permiso para abrir {device}",

@@ -102,6 +102,13 @@ TSimDiagnostics::TSimDiagnostics()
 void TSimDiagnostics::SetInitError(uint16_t code) { std::lock_guard g(lock_); initError_ = code; }
 void TSimDiagnostics::SetProcessError(uint16_t code) { std::lock_guard g(lock_); processError_ = code; }
 void TSimDiagnostics::SetFiscalChars(TFieldList fields) { std::lock_guard g(lock_); fiscalChars_ = std::move(fields); }
+void TSimDiagnostics::SetDipSwitches(uint16_t switches)
+{
+    std::lock_guard g(lock_);
+    fiscalChars_.resize(12);
+    fiscalChars_[11] = BigEndian16(switches);
+}
+
 void TSimDiagnostics::SetSystemEvents(std::vector<TSimSystemEvent> events) { std::lock_guard g(lock_); events_ = std::move(events); }
 void TSimDiagnostics::SetDebugInfo(TFieldList fields) { std::lock_guard g(lock_); debugInfo_ = std::move(fields); }
 

@@ -40,6 +40,9 @@ public:
     // Twelve fields: version name, country, major, minor, build, mechanism id
     // and name, fiscal memory, journal and RAM sizes, jumper, dip switches.
     void SetFiscalChars(TFieldList fields);
+    // The last of the twelve: the dip switches, two bytes. With bit 0 or 1 on
+    // they forbid changing the line speed.
+    void SetDipSwitches(uint16_t switches);
     void SetSystemEvents(std::vector<TSimSystemEvent> events);
     void SetDebugInfo(TFieldList fields);
     void SetBlockInfo(const std::string& source, uint16_t line, uint16_t reason, uint16_t command);

@@ -29,6 +29,13 @@ bool TCommandTable::Has(uint16_t code) const
     return handlers_.count(code) != 0;
 }
 
+TCommandHandler TCommandTable::Handler(uint16_t code) const
+{
+    std::lock_guard guard(lock_);
+    auto it = handlers_.find(code);
+    return it != handlers_.end() ? it->second : TCommandHandler{};
+}
+
 TSimAnswer TCommandTable::Dispatch(const TSimCommand& command) const
 {
     TSimAnswer refused;

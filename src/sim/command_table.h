@@ -21,6 +21,8 @@ public:
     void Register(uint16_t code, TCommandHandler handler);
     void Unregister(uint16_t code);
     bool Has(uint16_t code) const;
+    // The code's handler, to wrap in one that does more; empty when none.
+    TCommandHandler Handler(uint16_t code) const;
 
     // Runs the command's handler (without holding the table's lock). A binary
     // code field shorter than two bytes gives kReturnFrameTooShort; an unknown

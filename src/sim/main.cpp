@@ -2,11 +2,15 @@
 
 #include <signal.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "line_speed.h"
 #include "simulator.h"
 #include "start_state.h"
 
@@ -14,6 +18,7 @@ namespace {
 
 const char* kUsage =
     "Uso: kelt-sim [--baud N] [--no-pace] [--link RUTA] [--paper ARCHIVO] [--fault LISTA]...\n"
+    "              [--refuse LISTA]... [--dip-switches N]\n"
     "              [--cover V] [--receipt V] [--memory V] [--mode V] [--document V]\n"
     "     kelt-sim --help | --version\n"
     "\n"
@@ -37,6 +42,13 @@ const char* kUsage =
     "                     intermediate=TOTAL_MS:CADA_MS[:K] garbled[=K]\n"
     "                     noise=TOTAL_MS:CADA_MS[:K]\n"
     "                   K: a cuántos comandos (1 por omisión), * a todos\n"
+    "  --refuse LISTA   comandos que la impresora rechaza con el código de retorno\n"
+    "                   dado, separados por comas: COMANDO=CÓDIGO[:K], ambos en\n"
+    "                   hexadecimal (0A01=0304: abrir tique, falta de papel);\n"
+    "                   K: a cuántos de esos comandos (* o sin K: a todos)\n"
+    "  --dip-switches N el estado de los dip-switches (0x05 por omisión), en\n"
+    "                   hexadecimal con 0x o en decimal; con el bit 0 o el 1\n"
+    "                   encendido no permiten cambiar la velocidad de comunicación\n"
     "  --version        muestra el nombre y la versión del programa y termina\n"
     "  --help           muestra esta ayuda y termina\n"
     "\n"
@@ -54,10 +66,27 @@ const char* kUsage =
     "\n"
     "Ver también kelt-sim(1), kelt(1) y kelt-cli(1).\n";
 
-int Fail(const std::string& message)
+// Exit codes: 64 a usage error, as for kelt and kelt-cli; 1 an emulator
+// that could not start.
+constexpr int kExitUsage = 64;
+constexpr int kExitBroken = 1;
+
+int Fail(const std::string& message, int code = kExitUsage)
 {
     std::cerr << "kelt-sim: " << message << "\n";
-    return 2;
+    return code;
+}
+
+// "0x05" or "5": a 16-bit value.
+std::optional<uint16_t> Word(const std::string& text)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || value > 0xFFFF)
+        return std::nullopt;
+    return static_cast<uint16_t>(value);
 }
 
 } // namespace
@@ -102,6 +131,9 @@ int main(int argc, char** argv)
             long baud = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || baud <= 0 || baud > 115200)
                 return Fail("velocidad de línea inválida «" + value + "»");
+            if (!kelt::SpeedCode(static_cast<int>(baud)))
+                return Fail("velocidad de línea no admitida: " + value +
+                            " (1200, 2400, 4800, 9600, 19200, 38400, 57600 o 115200)");
             options.baud = static_cast<int>(baud);
         } else if (arg == "--link") {
             if (!next())
@@ -119,6 +151,20 @@ int main(int argc, char** argv)
             if (!faults)
                 return Fail(error);
             options.faults.insert(options.faults.end(), faults->begin(), faults->end());
+        } else if (arg == "--refuse") {
+            if (!next())
+                return Fail("--refuse necesita una lista");
+            std::string error;
+            auto refusals = kelt::ParseRefusals(value, error);
+            if (!refusals)
+                return Fail(error);
+            options.refusals.insert(options.refusals.end(), refusals->begin(), refusals->end());
+        } else if (arg == "--dip-switches") {
+            if (!next())
+                return Fail("--dip-switches necesita un número");
+            options.dipSwitches = Word(value);
+            if (!options.dipSwitches)
+                return Fail("estado de dip-switches inválido «" + value + "» (de 0 a 0xFFFF)");
         } else if (kelt::IsStartStateOption(arg)) {
             if (!next())
                 return Fail(arg + " necesita un valor");
@@ -142,7 +188,8 @@ int main(int argc, char** argv)
 
     kelt::TSimulator sim(options);
     if (!sim.Start())
-        return Fail(sim.LastError());
+        return Fail(sim.LastError(), kExitBroken);
+    // A start the printer's own state refuses was asked wrongly.
     if (std::string error; !kelt::OpenStartDocument(sim, startDocument, error)) {
         sim.Stop();
         return Fail(error);

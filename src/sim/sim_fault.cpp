@@ -73,7 +73,7 @@ std::optional<TSimFault> ParseOne(const std::string& item, std::string& error)
         size_t numbers = row.takesTwoNumbers ? 2 : 0;
         if (args.size() < numbers || args.size() > numbers + 1) {
             error = row.takesTwoNumbers ? "«" + name + "» lleva dos números: " + name + "=A:B[:K]"
-                                        : "'" + name + "' takes only a command count: " + name + "[=K]";
+                                        : "«" + name + "» sólo lleva una cantidad de comandos: " + name + "[=K]";
             return std::nullopt;
         }
         if (row.takesTwoNumbers) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim_fault.h"
+#include "sim_refusal.h"
 #include "work_time.h"
 
 namespace kelt {
@@ -24,6 +25,10 @@ struct TSimOptions {
     std::string linkPath;             // a symbolic link to the slave device, kept while running
     std::string paperPath;            // where printed documents go
     std::vector<TSimFault> faults;    // armed at start
+    std::vector<TSimRefusal> refusals;  // armed at start
+    // What "Carac. fiscales" answers as the dip-switch state; nothing: the
+    // emulator's own (0x0005, which forbids changing the line speed).
+    std::optional<uint16_t> dipSwitches;
     std::optional<TWorkTime> workTime;  // for every command
     uint16_t printerStatus = kDefaultPrinterStatus;
     uint16_t fiscalStatus = kDefaultFiscalStatus;

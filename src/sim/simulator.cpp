@@ -15,6 +15,7 @@
 #include "audit_summary_commands.h"
 #include "logo_commands.h"
 #include "mirra_commands.h"
+#include "mirra_test_documents.h"
 #include "link/frame_format.h"
 
 namespace kelt {
@@ -58,6 +59,9 @@ TSimulator::TSimulator(TSimOptions options)
     RegisterLogoCommands(*this, printer_);
     RegisterAuditCommands(*this, printer_);
     RegisterAuditSummaryCommands(*this, printer_);
+    RegisterMirraTestDocuments(*this, printer_);
+    if (options_.dipSwitches)
+        diagnostics_->SetDipSwitches(*options_.dipSwitches);
 }
 
 TSimulator::~TSimulator()
@@ -89,6 +93,8 @@ bool TSimulator::Start()
     }
     for (const auto& fault : options_.faults)
         faults_.Arm(fault);
+    for (const auto& refusal : options_.refusals)
+        Refuse(refusal);
     parser_.Reset();
     awaitingHandshake_.clear();
     previousSequence_ = -1;
@@ -136,6 +142,28 @@ void TSimulator::ClearForcedReturnCode()
 {
     std::lock_guard guard(settingsLock_);
     forcedCode_.reset();
+}
+
+void TSimulator::Refuse(const TSimRefusal& refusal)
+{
+    std::lock_guard guard(settingsLock_);
+    refusals_[refusal.command] = refusal;
+}
+
+bool TSimulator::Refuse(const std::string& text)
+{
+    auto refusals = ParseRefusals(text, lastError_);
+    if (!refusals)
+        return false;
+    for (const auto& refusal : *refusals)
+        Refuse(refusal);
+    return true;
+}
+
+void TSimulator::ClearRefusals()
+{
+    std::lock_guard guard(settingsLock_);
+    refusals_.clear();
 }
 
 void TSimulator::SetWorkTime(std::optional<TWorkTime> work)
@@ -329,6 +357,14 @@ TSimAnswer TSimulator::Answer(const TSimCommand& command)
             refused.returnCode = *forcedCode_;
             if (forcedCommands_ != kUntilCleared && --forcedCommands_ <= 0)
                 forcedCode_.reset();
+            return refused;
+        }
+        // Refused before its handler runs: the printer does none of its work.
+        if (auto it = refusals_.find(command.code); it != refusals_.end()) {
+            TSimAnswer refused;
+            refused.returnCode = it->second.returnCode;
+            if (it->second.commands != kUntilCleared && --it->second.commands <= 0)
+                refusals_.erase(it);
             return refused;
         }
     }

@@ -21,6 +21,7 @@
 #include "sim_command.h"
 #include "sim_options.h"
 #include "sim_record.h"
+#include "sim_refusal.h"
 #include "slave_link.h"
 #include "unique_fd.h"
 
@@ -59,6 +60,13 @@ public:
     // and no data, whatever their handler would say.
     void ForceReturnCode(uint16_t code, int commands = 1);
     void ClearForcedReturnCode();
+
+    // Commands of one code refused with a return code of choice (see
+    // sim_refusal.h); a new refusal of a code replaces the one it had.
+    void Refuse(const TSimRefusal& refusal);
+    // The --refuse text form; false (and LastError) when it cannot be read.
+    bool Refuse(const std::string& text);
+    void ClearRefusals();
 
     // Work time for every command, and for one code (which wins).
     void SetWorkTime(std::optional<TWorkTime> work);
@@ -119,6 +127,7 @@ private:
     std::unordered_map<uint16_t, TWorkTime> commandWork_;
     std::optional<uint16_t> forcedCode_;
     int forcedCommands_ = 0;
+    std::unordered_map<uint16_t, TSimRefusal> refusals_;
 
     TFaultPlan faults_;
     TCommandTable commands_;

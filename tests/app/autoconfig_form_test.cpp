@@ -2,12 +2,17 @@
 // maps it, says when there is none, and a cancel puts the former port and
 // speed back. The emulator keeps quiet at any speed but its own.
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app/autoconfig_form.h"
 #include "app/main_form.h"
+#include "control/dialogs/config_dlg.h"
+#include "control/dialogs/qt_fp_dialogs.h"
+#include "control/dialogs/sts_mon_dlg.h"
 #include "link/link_timeouts.h"
 #include "printer_tabs_fixture.h"
 #include "scoped_settings.h"
@@ -107,6 +112,66 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TDetectCase{"ComPortAtAnotherSpeed", 38400, Com2, Com2, br38400, "COM 2", "38400 bps"},
                       TDetectCase{"Usb", 9600, USB, USB, br9600, "USB", "9600 bps"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Once the printer is found, Enter takes it, as OK does; the port opens
+// there and the status bar and the status monitor show the state the search
+// read, without asking the printer again.
+TEST_F(AutoconfigTest, EnterKeepsThePrinterFoundWhoseStateShowsAtOnce)
+{
+    Devices().Map(Com2, SimPath());
+    SetPair(Com3, br1200);
+    Sim().SetPrinterStatus(0x0001);   // the receipt roll near its end: "Atencion"
+    QWidget* focused = nullptr;
+    bool active = false;
+    WhileModal([&](QWidget& modal) {
+        auto* dialog = qobject_cast<TAutoconfigForm*>(&modal);
+        if (!dialog || !dialog->btnOK->isEnabled())
+            return false;
+        dialog->activateWindow();
+        active = QTest::qWaitForWindowActive(dialog);
+        focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : dialog, Qt::Key_Return);
+        return true;
+    });
+    Trigger("actFPAutoconfig");
+
+    EXPECT_TRUE(active);
+    EXPECT_EQ(focused, Dialog().btnOK) << "the button that keeps the printer found has the focus";
+    EXPECT_EQ(Dialog().result(), QDialog::Accepted);
+    TFPMirraHostControl& fp = *Form().FPOrvex;
+    EXPECT_EQ(fp.CommPort(), Com2);
+    EXPECT_EQ(fp.State(), EFP_S_Idle);
+    EXPECT_EQ(TMainForm::IconStateText(fp.GetIconState()), "Atencion");
+    Trigger("actViewFPForm");
+    auto* dialogs = dynamic_cast<TQtFPDialogs*>(fp.Dialogs());
+    ASSERT_TRUE(dialogs && dialogs->StatusMonitor());
+    auto* mode = dialogs->StatusMonitor()->findChild<QLabel*>(QStringLiteral("ModeValue"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->text(), "Fiscalizado");
+    auto* receipt = dialogs->StatusMonitor()->findChild<QLabel*>(QStringLiteral("ReceiptValue"));
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(receipt->text(), "Poco papel");
+    EXPECT_EQ(Sim().Record().CommandsHandled(), 1u) << "only the search's own question";
+}
+
+// Reopened on another device, the words of the former one are no answer.
+TEST_F(AutoconfigTest, AReopenOnAnotherLinkForgetsTheStatusRead)
+{
+    Devices().Map(Com2, SimPath());
+    SetPair(Com2, br115200);
+    Trigger("actFPGetSts");
+    TFPMirraHostControl& fp = *Form().FPOrvex;
+    ASSERT_TRUE(fp.StatusAnswered());
+    ASSERT_TRUE(Enabled("actFPClose"));
+    Trigger("actFPClose");
+    ASSERT_TRUE(fp.OpenPort()) << fp.GetLastErrorMsg();
+    EXPECT_TRUE(fp.StatusAnswered()) << "the same link";
+    ASSERT_TRUE(Enabled("actFPClose"));
+    Trigger("actFPClose");
+    SetPair(Com2, br9600);
+    ASSERT_TRUE(fp.OpenPort()) << fp.GetLastErrorMsg();
+    EXPECT_FALSE(fp.StatusAnswered()) << "another speed";
+}
 
 TEST_F(AutoconfigTest, NoPrinterAnywhereSaysSoAndCancelKeepsThePair)
 {

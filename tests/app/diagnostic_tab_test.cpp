@@ -19,6 +19,8 @@
 #include "app/status_bar.h"
 #include "app/tabs/diagnostic_tab.h"
 #include "printer_work_fixture.h"
+#include "scoped_settings.h"
+#include "user_click.h"
 #include "procedures/diagnostic_data.h"
 #include "procedures/diagnostic_procedures.h"
 #include "sim/base_commands.h"
@@ -187,6 +189,44 @@ INSTANTIATE_TEST_SUITE_P(Queries, DiagnosticRefusal,
                                            RefusalCase{"BlockInformation", "actDiagGetBlockInfo"},
                                            RefusalCase{"Events", "actDiagGetEvents"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// "Errores" asks two things. The second failing on the line (no answer) is
+// reported, the first one's answer is shown, and the internal-process error's
+// label keeps what it showed: nothing was read for it, so no value is made up
+// (the first query's return code, or a zero, would read as its error).
+TEST_F(DiagnosticTab, ASecondErrorQueryWithoutAnswerLeavesItsLabelAsItWas)
+{
+    testing::TTimeoutScope shortSilence(300);
+    TMainForm& f = Form();
+    Sim().Diagnostics().SetInitError(0x0101);
+    Sim().Diagnostics().SetProcessError(0x0A0B);
+    auto* errors = f.tabDiagnostic->findChild<QPushButton*>(QStringLiteral("btnDiagGetErrors"));
+    ASSERT_NE(errors, nullptr);
+    // The printer answers the second query only after the host gave up.
+    const TWorkTime late{700, 0};
+    auto failingSecondQuery = [&] {
+        Sim().SetCommandWorkTime(0x0004, late);
+        QString error;
+        ExpectErrorBox(error);
+        test::UserClick(errors);
+        EXPECT_FALSE(error.isEmpty()) << "the failure must be reported";
+        Sim().SetCommandWorkTime(0x0004, std::nullopt);
+        QTest::qWait(late.totalMs);   // its late answer goes by
+    };
+
+    // Never answered yet: the caption stays.
+    failingSecondQuery();
+    EXPECT_EQ(LabelText("lblIniError"), "Error de inicio : 0101");
+    EXPECT_EQ(LabelText("lblIntProcError").trimmed(), "Error de proceso interno :");
+
+    // Answered once, then without an answer: what it showed stays.
+    test::UserClick(errors);
+    ASSERT_EQ(LabelText("lblIntProcError"), "Error de proceso interno : 0A0B");
+    Sim().Diagnostics().SetInitError(0x0102);
+    failingSecondQuery();
+    EXPECT_EQ(LabelText("lblIniError"), "Error de inicio : 0102");
+    EXPECT_EQ(LabelText("lblIntProcError"), "Error de proceso interno : 0A0B");
+}
 
 TEST_F(DiagnosticTab, TheFullTestWritesEveryElementInOrderIntoTheProfilesDiagnosticsFolder)
 {

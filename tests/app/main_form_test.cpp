@@ -1,6 +1,9 @@
 // The main window without a printer: layout, actions, status bar, the gate.
 
 #include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,6 +284,40 @@ TEST_F(ShellTest, StatusBarDoubleClickAreas)
     f.StatusBar1DblClick();
     ASSERT_NE(dialogs->StatusMonitor(), nullptr);
     EXPECT_TRUE(dialogs->StatusMonitor()->isVisible());
+}
+
+// A desktop without a file manager cannot open the folder of the file the
+// panel names (the offscreen platform opens none): the panel keeps the path,
+// and a box says what failed, shows the path and copies it on request.
+TEST_F(ShellTest, AFolderTheDesktopCannotOpenLeavesThePathInSightAndSaysSoInABox)
+{
+    TMainForm& f = Form();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const QString file = home.Path("diagnosticos/A123_20240515_1030.xml");
+    f.ShowFileWritten(QStringLiteral("Testeo completo guardado en"), file);
+    const QString named = f.StatusBar1->PanelText(0);
+    QGuiApplication::clipboard()->clear();
+
+    QString text, details, boxName;
+    OnNextModal([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (!box)
+            return;
+        boxName = box->objectName();
+        text = box->text();
+        details = box->informativeText();
+        if (auto* copy = box->findChild<QPushButton*>(QStringLiteral("btnCopyWrittenPath")))
+            QTest::mouseClick(copy, Qt::LeftButton);
+    });
+    QTest::mouseDClick(f.StatusBar1, Qt::LeftButton, {}, f.StatusBar1->PanelRect(0).center());
+
+    EXPECT_EQ(boxName, "FolderNotOpenedBox");
+    EXPECT_EQ(text, "No se pudo abrir la carpeta " + QDir::toNativeSeparators(home.Path("diagnosticos")) +
+                        ": este escritorio no tiene un programa que abra carpetas (un administrador de archivos).");
+    EXPECT_EQ(details, "El archivo está en:\n" + QDir::toNativeSeparators(file));
+    EXPECT_EQ(f.StatusBar1->PanelText(0), named) << "the path stays in sight";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QDir::toNativeSeparators(file));
 }
 
 TEST_F(ShellTest, ConfigAndCloseActionsFollowThePortState)

@@ -3,6 +3,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -11,12 +16,14 @@
 #include <QTableView>
 
 #include "app/action_manager.h"
+#include "app/status_bar.h"
 #include "app/traffic_view.h"
 #include "control/mirra_host_control.h"
 #include "procedures/printer_steps.h"
 #include "scoped_settings.h"
 #include "shell_fixture.h"
 #include "sim_harness.h"
+#include "user_click.h"
 
 namespace kelt {
 namespace {
@@ -204,7 +211,19 @@ TEST(TrafficModel, KeepsTheLast10000Rows)
 namespace kelt {
 namespace {
 
-class TrafficDockPlace : public test::ShellTest {};
+class TrafficDockPlace : public test::ShellTest {
+protected:
+    // "Ver", then "Tráfico", clicked as a technician does.
+    void OpenFromTheMenu(TMainForm& f)
+    {
+        auto* view = f.findChild<QMenu*>(QStringLiteral("mnuView"));
+        ASSERT_NE(view, nullptr);
+        test::UserClick(f.menuBar(), f.menuBar()->actionGeometry(view->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 2000));
+        QAction* traffic = f.findChild<QAction*>(QStringLiteral("actViewTraffic"));
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->actionGeometry(traffic).center());
+    }
+};
 
 // The pages keep their room: the rows open in a window of their own.
 TEST_F(TrafficDockPlace, TheRowsOpenBesideThePagesNotOverThem)
@@ -220,7 +239,41 @@ TEST_F(TrafficDockPlace, TheRowsOpenBesideThePagesNotOverThem)
     EXPECT_EQ(f.size(), before);
     EXPECT_EQ(f.centralWidget()->height(), pages);
     EXPECT_GE(dock.height(), 200);
+}
 
+// Wherever the screen lets it, the rows hide nothing of the main window: a
+// click on the status bar or on "TESTEO COMPLETO" at the foot of the pages
+// reaches them, not the rows. Run on screens of several sizes and on a
+// desktop with a window manager, which frames and places windows itself.
+TEST_F(TrafficDockPlace, TheRowsHideNeitherTheStatusBarNorTheButtons)
+{
+    TMainForm& f = Form();
+    ASSERT_TRUE(test::ActivateWindowOf(&f));
+    // As on a desktop where the workbench has been up a while: framed by the
+    // window manager, where there is one.
+    auto framed = [](QWidget& w) { return w.frameGeometry().height() > w.height(); };
+    (void)QTest::qWaitFor([&] { return framed(f); }, 3000);
+    auto& dock = *f.findChild<TTrafficDock*>(QStringLiteral("TrafficDock"));
+    OpenFromTheMenu(f);
+    ASSERT_TRUE(QTest::qWaitFor([&dock] { return dock.isVisible(); }, 2000));
+    QTest::qWait(500);  // past the placements after the window manager's own
+
+    const QRect screen = f.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(f.frameGeometry())) << "the main window whole on the screen";
+    if (dock.isFloating()) {
+        EXPECT_TRUE(screen.contains(dock.frameGeometry())) << "the rows whole on the screen";
+        EXPECT_FALSE(dock.frameGeometry().intersects(f.frameGeometry())) << "over none of the main window";
+        EXPECT_GE(dock.Table()->height(), 4 * dock.Table()->verticalHeader()->defaultSectionSize());
+    }
+    auto* fullTest = f.findChild<QPushButton*>(QStringLiteral("btnDiagFullTest"));
+    ASSERT_NE(fullTest, nullptr);
+    for (QWidget* target : {static_cast<QWidget*>(f.StatusBar1), static_cast<QWidget*>(fullTest)}) {
+        const QPoint at = target->mapToGlobal(target->rect().center());
+        QWidget* hit = QApplication::widgetAt(at);
+        EXPECT_TRUE(hit && (hit == target || target->isAncestorOf(hit)))
+            << target->objectName().toStdString() << " is covered by "
+            << (hit ? hit->objectName().toStdString() : std::string("nothing"));
+    }
 }
 
 } // namespace

@@ -133,9 +133,17 @@ TEST_P(CliBadUsage, ExitsWith64AndLeavesThePrinterAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Usage, CliBadUsage, ::testing::Values(
-    UsageCase{"NoSubcommand", {}, "kelt-cli: falta el subcomando\nVea kelt-cli --help"},
-    UsageCase{"NoSampleNamed", {"sample"}, "falta el subcomando"},
-    UsageCase{"UnknownSubcommand", {"bogus"}, "falta el subcomando"},
+    UsageCase{"NoSubcommand", {}, "kelt-cli: falta el subcomando; los subcomandos son status, send, sample,"},
+    UsageCase{"NoSampleNamed", {"sample"}, "falta el subcomando de sample; los subcomandos de sample son ticket,"},
+    UsageCase{"UnknownSubcommand", {"bogus"},
+              "kelt-cli: subcomando desconocido «bogus»; los subcomandos son status, send, sample,"},
+    UsageCase{"UnknownOptionBeforeTheSubcommand", {"--bogus"},
+              "kelt-cli: opción desconocida «--bogus»; se aceptan las opciones --help, --help-all, --version, "
+              "--port,"},
+    UsageCase{"UnknownSample", {"sample", "foo"},
+              "subcomando desconocido «foo» para sample; los subcomandos de sample son ticket, invoice,"},
+    UsageCase{"TlsFileOnASerialPort", {"--tls-ca", KELT_BMP_FIXTURES "/logo_576x120_1bit.bmp", "status"},
+              "--tls-ca: sólo para puertos TLS (rfc2217+tls:// o tls://)"},
     UsageCase{"UnknownOption", {"status", "--bogus"}, "no se esperaba: --bogus"},
     UsageCase{"OptionWithoutItsValue", {"diag", "full", "--out"}, "a --out le falta su valor"},
     UsageCase{"HomologatedKindOutOfRange", {"sample", "dnfh", "12"}, "el valor 12 no está entre 1 y 11"},
@@ -157,6 +165,50 @@ INSTANTIATE_TEST_SUITE_P(Usage, CliBadUsage, ::testing::Values(
     UsageCase{"NoSuchDate", {"datetime", "set", "31/02/2024", "10:00"}},
     UsageCase{"YearThePrinterCannotHold", {"datetime", "set", "2100-01-01", "10:00:00"}},
     UsageCase{"TimeUnreadable", {"datetime", "set", "2024-05-24", "25:00:00"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// TLS files given for a port that is not a TLS one would be left unused, the
+// link travelling in the clear: a usage error naming the port, whichever way
+// it was named. A TLS port takes them.
+struct TlsPortCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string com16;         // KELT_DEVICE_COM16
+    int exitCode;
+    std::string says;
+};
+
+void PrintTo(const TlsPortCase& c, std::ostream* os) { *os << c.name; }
+
+class CliTlsOptions : public CliAgainstSim, public ::testing::WithParamInterface<TlsPortCase> {};
+
+TEST_P(CliTlsOptions, NeedATlsPort)
+{
+    const TlsPortCase& c = GetParam();
+    const std::string ca = dir_.File("ca.pem");
+    std::ofstream(ca) << "-----BEGIN CERTIFICATE-----\n";
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args)
+        args.push_back(arg == "@ca" ? ca : arg);
+    std::map<std::string, std::string> env = Env();
+    env["KELT_DEVICE_COM16"] = c.com16;
+    const TCliResult result = RunCli(args, env);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, CliTlsOptions, ::testing::Values(
+    TlsPortCase{"PlainRfc2217", {"--port", "rfc2217://127.0.0.1:2001", "--tls-ca", "@ca", "status"}, "", 64,
+                "--tls-ca: sólo para puertos TLS (rfc2217+tls:// o tls://), y «rfc2217://127.0.0.1:2001» es un "
+                "puerto de red sin cifrar: la conexión no iría protegida"},
+    TlsPortCase{"RawTcp", {"--port", "tcp://127.0.0.1:2001", "--tls-cert", "@ca", "--tls-key", "@ca", "status"},
+                "", 64, "--tls-cert, --tls-key: sólo para puertos TLS"},
+    TlsPortCase{"ComMappedToAPlainAddress", {"--port", "Com16", "--tls-ca", "@ca", "status"},
+                "tcp://127.0.0.1:2001", 64, "Com16 (tcp://127.0.0.1:2001) es un puerto de red sin cifrar"},
+    TlsPortCase{"ComOfASerialDevice", {"--port", "Com16", "--tls-ca", "@ca", "status"}, "/dev/ttyS15", 64,
+                "Com16 (/dev/ttyS15) es un puerto serie"},
+    TlsPortCase{"ComMappedToATlsAddress", {"--port", "Com16", "--tls-ca", "@ca", "status"},
+                "tls://127.0.0.1:1", 2, "127.0.0.1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliAgainstSim, LogoUploadReachesThePrinterWithoutAProgressLineOffATerminal)

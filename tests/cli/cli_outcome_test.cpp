@@ -216,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, CliSendField, ::testing::Values(
     SendFieldCase{"PlainText", "Hola", "Hola"},
     SendFieldCase{"ALiteralIsBytes", "x'486F6C61'", "Hola"},
     SendFieldCase{"ALiteralInsideText", "Hola x'21'", "Hola !"},
+    SendFieldCase{"TextGoesOnRightAfterALiteral", "x'48'ola", "Hola"},
+    SendFieldCase{"LiteralsSideBySideAndBetweenWords", "x'48'x'6F' la x'21'!", "Ho la !!"},
     SendFieldCase{"OddDigitsReadWithALeadingZero", "x'941'", std::string("\x09\x41", 2)},
     SendFieldCase{"AnXThatOpensNothing", "xilofono", "xilofono"},
     SendFieldCase{"AccentsInThePrintersLetters", "ñ", "\xA4"}),

@@ -30,12 +30,22 @@ TEST_P(ParsePortCases, ReadsWhatATechnicianTypes)
     }
 }
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Ports, ParsePortCases, ::testing::Values(
+    PortCase{"COM1", true, Com1, ""}, PortCase{"com16", true, Com16, ""}, PortCase{"\\\\.\\COM7", true, Com7, ""},
+    PortCase{"COM23", true, Com1, "\\\\.\\COM23"}, PortCase{"\\\\.\\com256", true, Com1, "\\\\.\\COM256"},
+    PortCase{"usb", true, USB, ""}, PortCase{"COM0", false, Com1, ""}, PortCase{"COM257", false, Com1, ""},
+    PortCase{"COM07", false, Com1, ""}, PortCase{"/dev/ttyUSB0", false, Com1, ""},
+    PortCase{"rfc2217://host:2001", false, Com1, ""}, PortCase{"", false, Com1, ""}),
+    kelt::testing::NamedBy([](const PortCase& c) { return c.text; }));
+#else
 INSTANTIATE_TEST_SUITE_P(Ports, ParsePortCases, ::testing::Values(
     PortCase{"Com1", true, Com1, ""}, PortCase{"com16", true, Com16, ""}, PortCase{"COM3", true, Com3, ""},
     PortCase{"usb", true, USB, ""}, PortCase{"/dev/ttyUSB0", true, Com1, "/dev/ttyUSB0"},
     PortCase{"Com0", false, Com1, ""}, PortCase{"Com17", false, Com1, ""}, PortCase{"Com", false, Com1, ""},
     PortCase{"Com1x", false, Com1, ""}, PortCase{"ttyS0", false, Com1, ""}, PortCase{"", false, Com1, ""}),
     kelt::testing::NamedBy([](const PortCase& c) { return c.text; }));
+#endif
 
 TEST(LinkSettings, SpeedsAndProtocols)
 {

@@ -210,7 +210,7 @@ TEST_F(PortsPage, ATypedAddressReachesThePrinterThroughTheServer)
     TSer2net server(dir_.Path());
     ASSERT_TRUE(server.Start(sim_.SlavePath(), TSer2net::TKind::Rfc2217));
     const QString address = QString::fromStdString(server.Address());
-    QString refused, accepted, state, shownAs;
+    QString refused, accepted, unusedFiles, state, shownAs;
     bool active = false;
     ASSERT_TRUE(RunConfig(Control(), Dialogs(), [&](TConfigDlg& dialog) {
         dialog.activateWindow();
@@ -219,8 +219,11 @@ TEST_F(PortsPage, ATypedAddressReachesThePrinterThroughTheServer)
         TypeAddress(dialog, "rfc2217://127.0.0.1", "");
         refused = dialog.PortsPage()->NetworkNotice();
         const std::string before = dialog.PortsPage()->DeviceMap()[Com3];
-        TypeAddress(dialog, address, "/home/tecnico/ca.pem");
+        TypeAddress(dialog, address, "");
         accepted = dialog.PortsPage()->NetworkNotice();
+        // Kept, but said to go unused on this plain address.
+        TypeAddress(dialog, address, "/home/tecnico/ca.pem");
+        unusedFiles = dialog.PortsPage()->NetworkNotice();
         state = dialog.PortsPage()->PortState(Com3);
         shownAs = dialog.PortsPage()->DeviceChoice(Com3)->currentText();
         EXPECT_EQ(before, "") << "a malformed address changes nothing";
@@ -229,6 +232,7 @@ TEST_F(PortsPage, ATypedAddressReachesThePrinterThroughTheServer)
     EXPECT_TRUE(active);
     EXPECT_NE(refused.indexOf("Not a network address"), -1) << refused.toStdString();
     EXPECT_EQ(accepted, "") << "127.0.0.1 is no foreign network";
+    EXPECT_NE(unusedFiles.indexOf("TLS files are used only with"), -1) << unusedFiles.toStdString();
     EXPECT_EQ(state, "Network");
     EXPECT_EQ(shownAs, address);
 
@@ -263,6 +267,67 @@ TEST_F(PortsPage, PlainRfc2217AcrossForeignNetworksIsKeptAsTypedButSaidToTravelI
     EXPECT_EQ(missingFile, "This file cannot be read; the port will not open until it can: " + ca);
     EXPECT_EQ(encrypted, "");
     EXPECT_EQ(StoredCom3(), typed.toStdString());
+}
+
+// An address emptied on the page gives the port back to its own device: the
+// network mapping goes, on the page and in the store.
+TEST_F(PortsPage, AnEmptiedAddressGivesThePortBackToItsDevice)
+{
+    {
+        TUserStore store(dir_.File("registry.ini"));
+        store.Load();
+        ASSERT_TRUE(SetStoredDeviceForPort(store, Com3, "rfc2217://127.0.0.1:2001") && store.Save());
+    }
+    QString before, after, shownAs, notice;
+    std::string mapped = "?";
+    ASSERT_TRUE(RunConfig(Control(), Dialogs(), [&](TConfigDlg& dialog) {
+        dialog.activateWindow();
+        (void)QTest::qWaitForWindowActive(&dialog);
+        before = dialog.PortsPage()->PortState(Com3);
+        TypeAddress(dialog, "", "");
+        mapped = dialog.PortsPage()->DeviceMap()[Com3];
+        after = dialog.PortsPage()->PortState(Com3);
+        shownAs = dialog.PortsPage()->DeviceChoice(Com3)->currentText();
+        notice = dialog.PortsPage()->NetworkNotice();
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    }));
+    EXPECT_EQ(before, "Network");
+    EXPECT_EQ(mapped, "");
+    EXPECT_EQ(after, "Absent") << "Com3's built-in device is not in this tree";
+    EXPECT_TRUE(shownAs.startsWith("Default")) << shownAs.toStdString();
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(StoredCom3(), "");
+}
+
+// TLS files beside an address that is no TLS one would go unused: the page
+// says so, whichever way the port is reached, and keeps them for the day the
+// address becomes one.
+TEST_F(PortsPage, TlsFilesOnAPortThatIsNoTlsOneAreSaidToGoUnused)
+{
+    const QString ca = QString::fromStdString(dir_.File("ca.pem"));
+    std::ofstream(ca.toStdString()) << "-----BEGIN CERTIFICATE-----\n";
+    QString plain, serial, tls;
+    ASSERT_TRUE(RunConfig(Control(), Dialogs(), [&](TConfigDlg& dialog) {
+        dialog.activateWindow();
+        (void)QTest::qWaitForWindowActive(&dialog);
+        TypeAddress(dialog, "rfc2217://127.0.0.1:2001", ca);
+        plain = dialog.PortsPage()->NetworkNotice();
+        TypeAddress(dialog, "", ca);
+        serial = dialog.PortsPage()->NetworkNotice();
+        TypeAddress(dialog, "rfc2217+tls://127.0.0.1:3001", ca);
+        tls = dialog.PortsPage()->NetworkNotice();
+        TypeAddress(dialog, "tcp://127.0.0.1:2001", ca);
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    }));
+    EXPECT_EQ(plain, "TLS files are used only with rfc2217+tls:// or tls:// addresses: this one does not use them, "
+                     "and its traffic travels in the clear.");
+    EXPECT_EQ(serial, "TLS files are used only with rfc2217+tls:// or tls:// addresses: this port has none and "
+                      "does not use them.");
+    EXPECT_EQ(tls, "");
+    TUserStore store(dir_.File("registry.ini"));
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(StoredDeviceForPort(store, Com3), "tcp://127.0.0.1:2001");
+    EXPECT_EQ(StoredTlsFilesForPort(store, Com3).caFile, ca.toStdString());
 }
 
 } // namespace

@@ -143,6 +143,35 @@ TEST(Program, FaultOptionIsApplied)
     EXPECT_EQ(SplitFrames(port.ReadFrames(1, 2000)).size(), 1u);
 }
 
+// A class's printer: refusing the ticket's opening with "no paper", its
+// dip-switches letting the line speed change.
+TEST(Program, RefusesTheCommandsNamedAndAnswersTheDipSwitchesGiven)
+{
+    Program sim({"--baud", "9600", "--refuse", "0A01=0304", "--refuse", "0x0001=0x0101:1",
+                 "--dip-switches", "0x04"});
+    ASSERT_TRUE(sim.Started());
+    std::string slave = sim.ReadLine(3000);
+    TRawPort port;
+    ASSERT_TRUE(port.Open(slave, 9600));
+    struct Exchange {
+        uint8_t sequence;
+        uint16_t code;
+        uint16_t returnCode;
+    };
+    for (const Exchange& e : {Exchange{0x81, 0x0001, 0x0101}, Exchange{0x82, 0x0001, 0x0000},
+                              Exchange{0x83, 0x0A01, 0x0304}, Exchange{0x84, 0x0A01, 0x0304}}) {
+        ASSERT_TRUE(port.Write(ExtendedCommand(e.sequence, e.code)));
+        const auto frames = SplitFrames(port.ReadFrames(1, 2000));
+        ASSERT_EQ(frames.size(), 1u) << int(e.sequence);
+        EXPECT_EQ(frames[0].fields[3], Word(e.returnCode)) << int(e.sequence);
+    }
+    ASSERT_TRUE(port.Write(ExtendedCommand(0x85, 0x020A)));
+    const auto chars = SplitFrames(port.ReadFrames(1, 2000));
+    ASSERT_EQ(chars.size(), 1u);
+    ASSERT_EQ(chars[0].fields.size(), 5u + 12u);
+    EXPECT_EQ(chars[0].fields.back(), std::string("\x00\x04", 2));
+}
+
 // A printer's line carries ten bits a byte: at its default 1200 bit/s the
 // command and its answer take their wire time, unless told --no-pace.
 struct PacingCase {
@@ -192,7 +221,7 @@ TEST_P(ProgramBadArguments, ExitWithAMessage)
 {
     Program sim(GetParam().args);
     ASSERT_TRUE(sim.Started());
-    EXPECT_EQ(sim.Wait(3000), 2);
+    EXPECT_EQ(sim.Wait(3000), 64) << "a usage error, as for kelt and kelt-cli";
     EXPECT_EQ(sim.ReadLine(100), "");
     EXPECT_NE(sim.ReadError().find(GetParam().message), std::string::npos);
 }
@@ -203,6 +232,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ProgramBadArguments, ::testing::Values(
     BadArguments{{"--baud", "14400"}, "velocidad de línea no admitida"},
     BadArguments{{"--link"}, "--link necesita una ruta"},
     BadArguments{{"--colour"}, "argumento desconocido"},
+    BadArguments{{"--refuse", "0A01"}, "COMANDO=CÓDIGO"},
+    BadArguments{{"--refuse"}, "--refuse necesita una lista"},
+    BadArguments{{"--dip-switches", "0x10000"}, "estado de dip-switches inválido"},
+    BadArguments{{"--dip-switches", "cuatro"}, "estado de dip-switches inválido"},
     BadArguments{{"--cover", "ajar"}, "valor desconocido «ajar»"},
     BadArguments{{"--mode", "blocked", "--document", "ticket"}, "no se puede empezar con un tique abierto"}),
     kelt::testing::NamedBy([](const BadArguments& c) {

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "platform/device_names.h"
 #include "platform/local_clock.h"
 #include "platform/output_file.h"
 #include "platform/user_store.h"
@@ -101,6 +102,39 @@ TEST_F(RegistryStore, RemovedValuesLeaveTheRegistry)
 
     EXPECT_EQ(ValueType("Devices", "USB"), static_cast<DWORD>(REG_NONE));
     EXPECT_EQ(ValueType("Devices", "Com1"), static_cast<DWORD>(REG_SZ));
+}
+
+TEST_F(RegistryStore, AnExpandableValueReadsAsWhatItNames)
+{
+    const std::string key = sub_ + "\\" + kDevicesStoreKey;
+    const wchar_t value[] = L"%KELT_TEST_FOLDER%\\impresora";
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"KELT_TEST_FOLDER", L"C:\\Caja 1"));
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, std::wstring(key.begin(), key.end()).c_str(), L"Com3", REG_EXPAND_SZ,
+                                value, sizeof value),
+              ERROR_SUCCESS);
+    TUserStore store(location_);
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(StoredDeviceForPort(store, 2), "C:\\Caja 1\\impresora");
+}
+
+TEST_F(RegistryStore, PortsDevicesLieUnderSoftwareAndTheOldRootKeyIsStillRead)
+{
+    EXPECT_EQ(std::string(kDevicesStoreKey).rfind("Software\\", 0), 0u);
+    {
+        TUserStore store(location_);
+        ASSERT_TRUE(store.Load());
+        ASSERT_TRUE(store.WriteString(kLegacyDevicesStoreKey, "Com4", "\\\\.\\COM9"));
+        ASSERT_TRUE(store.Save());
+    }
+    TUserStore store(location_);
+    ASSERT_TRUE(store.Load());
+    EXPECT_EQ(StoredDeviceForPort(store, 3), "\\\\.\\COM9");
+    ASSERT_TRUE(SetStoredDeviceForPort(store, 3, "\\\\.\\COM12"));
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(ValueType(kDevicesStoreKey, "Com4"), static_cast<DWORD>(REG_SZ));
+    TUserStore again(location_);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(StoredDeviceForPort(again, 3), "\\\\.\\COM12");
 }
 
 TEST_F(RegistryStore, ACopyInAFileHoldsTheKeysAsked)

@@ -53,6 +53,8 @@ TEST(Win32Device, AMissingPortIsNotFound)
 {
     TSerialDevice device;
     EXPECT_EQ(device.Open("\\\\.\\COM77", true, 9600), TDeviceOpenResult::NotFound);
+    // The cause goes up to the messages: the device is not there.
+    EXPECT_EQ(device.LastFailure().fault, TLineFault::DeviceMissing);
     EXPECT_FALSE(device.IsOpen());
     uint8_t byte = 0;
     size_t count = 0;

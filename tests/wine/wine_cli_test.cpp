@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -23,6 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPort = "Com5";
+const std::string kLogo = KELT_BMP_FIXTURES "/logo_576x120_1bit.bmp";
+// Inputs of the runs, under the suite's shared folder ("{inputs}").
+constexpr const char* kAccentedLogo = "entradas_año/logotipo_ñandú.bmp";
+constexpr const char* kAccentedLines = "entradas_año/líneas.txt";
 // No device behind it on either side.
 constexpr const char* kMissingPort = "Com12";
 
@@ -45,6 +51,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 struct TRunNames {
     std::string folder;
     std::vector<std::string> devices;  // the device paths the program names
+    bool windows = false;              // paths inside the folder use backslashes
 };
 
 // "/tmp/x" as Windows names it: Z:\tmp\x (Wine gives the root the drive Z:).
@@ -56,8 +63,27 @@ std::string WindowsPath(std::string path)
     return "Z:" + path;
 }
 
+// Where the advice sends a technician, as each system says it: on Windows
+// kelt-cli's options, the registry and Windows' tools; on Linux the workbench.
+struct TTerms {
+    const char* windows;
+    const char* linux;
+};
+constexpr TTerms kTerms[] = {
+    {"un adaptador USB-serie es un puerto COM más: su número figura en el Administrador de dispositivos, en "
+     "«Puertos (COM y LPT)»",
+     "un adaptador USB-serie se asigna a un puerto en Herramientas > Configurar IF, página Puertos"},
+    {"la opción --port, o el valor Com de HKEY_CURRENT_USER\\SOFTWARE\\ORVEXFP", "Herramientas > Configurar IF"},
+    {"la opción --protocol, o el valor Protocol de HKEY_CURRENT_USER\\SOFTWARE\\ORVEXFP",
+     "Herramientas > Configurar IF"},
+    {"kelt-cli autodetect busca puerto y velocidad", "Herramientas > Autoconfigurar IF busca puerto y velocidad"},
+};
+
 std::string Normalized(std::string text, const TRunNames& names)
 {
+    if (names.windows)
+        for (const TTerms& terms : kTerms)
+            text = Replaced(text, terms.windows, terms.linux);
     // The Windows program shows paths as Windows does, in texts and in JSON.
     const std::string windows = WindowsPath(names.folder);
     text = Replaced(text, Replaced(windows, "\\", "\\\\") + "\\\\", "<FOLDER>/");
@@ -66,6 +92,23 @@ std::string Normalized(std::string text, const TRunNames& names)
     text = Replaced(text, names.folder, "<FOLDER>");
     for (const std::string& device : names.devices)
         text = Replaced(text, device, "<DEVICE>");
+    // What is left of a path below the folder (a subfolder and its file), in
+    // JSON and in plain text, separated as Linux separates it.
+    if (names.windows) {
+        for (size_t at = text.find("<FOLDER>/"); at != std::string::npos; at = text.find("<FOLDER>/", at + 1)) {
+            size_t end = at;
+            std::string path;
+            while (end < text.size() && text[end] != '"' && text[end] != '\n' && text[end] != ' ') {
+                if (text[end] == '\\') {
+                    path += '/';
+                    end += end + 1 < text.size() && text[end + 1] == '\\' ? 2 : 1;
+                } else {
+                    path += text[end++];
+                }
+            }
+            text.replace(at, end - at, path);
+        }
+    }
     return text;
 }
 
@@ -113,6 +156,10 @@ protected:
         wine_ = "/usr/bin/wine";
         shared_ = std::make_unique<TTempDir>();
         link_ = shared_->File("printer");
+        // Inputs in a folder with an accented name, as Spanish folders are.
+        fs::create_directories(shared_->File("entradas_año"));
+        fs::copy_file(kLogo, shared_->File(kAccentedLogo));
+        std::ofstream(shared_->File(kAccentedLines), std::ios::binary) << "header.4=Panadería Ñandú\n";
         // Wine rewrites its COM links from this key when it starts.
         RunProgram({wine_, "reg", "add", "HKLM\\Software\\Wine\\Ports", "/v", "COM5", "/d", link_, "/f"}, WineEnv(),
                    120);
@@ -157,7 +204,7 @@ protected:
     {
         std::vector<std::string> args{"--port", c.port, "--baud", c.baud};
         for (const std::string& arg : c.args)
-            args.push_back(Replaced(arg, "{folder}", folder));
+            args.push_back(Replaced(Replaced(arg, "{folder}", folder), "{inputs}", shared_->Path()));
         return args;
     }
 
@@ -208,7 +255,8 @@ TEST_P(WineCli, SaysAndWritesWhatTheLinuxProgramDoes)
     const TRunNames linuxNames{linuxFolder, {link_, absent}};
     // The JSON form of \\.\COM5 doubles its backslashes.
     const TRunNames windowsNames{windowsFolder,
-                                 {"\\\\\\\\.\\\\COM5", "\\\\\\\\.\\\\COM12", "\\\\.\\COM5", "\\\\.\\COM12"}};
+                                 {"\\\\\\\\.\\\\COM5", "\\\\\\\\.\\\\COM12", "\\\\.\\COM5", "\\\\.\\COM12"},
+                                 true};
     EXPECT_EQ(Normalized(onWindows.out, windowsNames), Normalized(onLinux.out, linuxNames));
     EXPECT_EQ(Normalized(onWindows.err, windowsNames), Normalized(onLinux.err, linuxNames));
 
@@ -236,8 +284,6 @@ TEST_P(WineCli, SaysAndWritesWhatTheLinuxProgramDoes)
     }
 }
 
-const std::string kLogo = KELT_BMP_FIXTURES "/logo_576x120_1bit.bmp";
-
 INSTANTIATE_TEST_SUITE_P(Commands, WineCli, ::testing::Values(
     WineCase{"Status", {"status"}, 0},
     WineCase{"StatusAsJson", {"--json", "status"}, 0},
@@ -249,6 +295,18 @@ INSTANTIATE_TEST_SUITE_P(Commands, WineCli, ::testing::Values(
     WineCase{"DiagFull", {"--json", "diag", "full", "--out", "{folder}", "--no-print"}, 0},
     WineCase{"TrafficLogAndItsDecoding",
              {"--log", "{folder}/KELT_FP.log", "sample", "ticket"}, 0, "KELT_FP.log"},
+    // Every file option with an accented path, as Spanish folders and files are named.
+    WineCase{"DiagFullIntoAnAccentedFolder",
+             {"--json", "diag", "full", "--out", "{folder}/nueva_carpeta_año", "--no-print"}, 0},
+    WineCase{"AuditToAnAccentedFile",
+             {"--json", "audit", "detailed", "--z", "1", "3", "--format", "ini", "--out", "{folder}/auditoría_ñ.ini"},
+             0},
+    WineCase{"RefusedAuditLeavesNoFile",
+             {"--json", "audit", "detailed", "--z", "7", "9", "--out", "{folder}/fallida_ñ.ini"}, 1},
+    WineCase{"LogoFromAnAccentedPath", {"--json", "logo", "upload", "{inputs}/entradas_año/logotipo_ñandú.bmp"}, 0},
+    WineCase{"LinesFromAnAccentedFile", {"--json", "lines", "set", "--file", "{inputs}/entradas_año/líneas.txt"}, 0},
+    WineCase{"AccentedTrafficLogAndItsDecoding",
+             {"--log", "{folder}/tráfico_ñ.log", "status"}, 0, "tráfico_ñ.log"},
     WineCase{"WrongSpeed", {"status"}, 2, nullptr, kPort, "19200"},
     WineCase{"MissingPort", {"status"}, 2, nullptr, kMissingPort}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -117,6 +117,9 @@ TPortsPage::TPortsPage(TDeviceMonitor& devices, QWidget* parent)
     useAddress_->setObjectName("UseAddress");
     notice_->setObjectName("NetworkNotice");
     notice_->setWordWrap(true);
+    // Room for two lines from the start: a notice that appears is read whole,
+    // and the page does not jump.
+    notice_->setMinimumHeight(2 * notice_->fontMetrics().lineSpacing());
     address_->setPlaceholderText(QStringLiteral("rfc2217://equipo:2001"));
     for (int n = 0; n < kPortCount; ++n)
         networkPort_->addItem(PortCaption(n), n);
@@ -199,7 +202,14 @@ void TPortsPage::SayOfAddress(int n)
         for (const std::string* file : {&tls_[n].caFile, &tls_[n].certFile, &tls_[n].keyFile})
             if (!file->empty() && !QFileInfo(Q(*file)).isReadable())
                 unreadable = Q(*file);
-    if (!address)
+    // Files that the port's kind leaves unused would make a plain link look protected.
+    const bool tlsFiles = !tls_[n].caFile.empty() || !tls_[n].certFile.empty() || !tls_[n].keyFile.empty();
+    if (tlsFiles && !(address && address->tls))
+        notice_->setText(address ? TrQ("TLS files are used only with rfc2217+tls:// or tls:// addresses: this one "
+                                       "does not use them, and its traffic travels in the clear.")
+                                 : TrQ("TLS files are used only with rfc2217+tls:// or tls:// addresses: this port "
+                                       "has none and does not use them."));
+    else if (!address)
         notice_->clear();
     else if (!unreadable.isEmpty())
         notice_->setText(TrQ("This file cannot be read; the port will not open until it can:") + ' ' + unreadable);

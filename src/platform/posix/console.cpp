@@ -10,6 +10,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv)
 }
 
 void UseUtf8Console() {}
+void RestoreConsole() {}
 
 bool StandardErrorIsTerminal()
 {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/win32/wide_text.h"
 
@@ -24,8 +25,30 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv)
     return arguments;
 }
 
+namespace {
+
+// The console is the user's, shared with the programs that run after this
+// one: its code pages go back as they were when the program ends.
+UINT gOutputCodePage = 0;
+UINT gInputCodePage = 0;
+
+} // namespace
+
+void RestoreConsole()
+{
+    if (gOutputCodePage)
+        ::SetConsoleOutputCP(gOutputCodePage);
+    if (gInputCodePage)
+        ::SetConsoleCP(gInputCodePage);
+}
+
 void UseUtf8Console()
 {
+    if (!gOutputCodePage) {
+        gOutputCodePage = ::GetConsoleOutputCP();
+        gInputCodePage = ::GetConsoleCP();
+        std::atexit(RestoreConsole);
+    }
     ::SetConsoleOutputCP(CP_UTF8);
     ::SetConsoleCP(CP_UTF8);
     // The program's output is the same bytes on every platform: JSON lines and

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/console.h"
+
 namespace kelt {
 
 namespace {
@@ -15,14 +17,26 @@ std::atomic<TInterruptWatch*> gWatch{nullptr};
 // Each call runs on a thread of the system's own: Interrupt is reached there.
 void (*gInterrupt)(TInterruptWatch*) = nullptr;
 
+// Set when the watch ends, that is when the work has unwound and whatever it
+// had to cancel in the printer is cancelled.
+HANDLE gWorkEnded = nullptr;
+// Windows ends a program whose console is closed some five seconds after
+// telling it, or as soon as the handler returns.
+constexpr DWORD kCloseGraceMs = 4500;
+
 BOOL WINAPI OnConsoleEvent(DWORD event)
 {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+    const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && !closing)
         return FALSE;
     TInterruptWatch* watch = gWatch.load();
     if (!watch || !gInterrupt)
         return FALSE;
     gInterrupt(watch);
+    // A closed console window gets what Ctrl+C gets: the printer's operation
+    // cancelled before the program goes.
+    if (closing && gWorkEnded)
+        ::WaitForSingleObject(gWorkEnded, kCloseGraceMs);
     return TRUE;
 }
 
@@ -31,14 +45,20 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 TInterruptWatch::TInterruptWatch(std::function<void()> wake) : wake_(std::move(wake))
 {
     gInterrupt = [](TInterruptWatch* watch) { watch->Interrupt(); };
+    if (!gWorkEnded)
+        gWorkEnded = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    else
+        ::ResetEvent(gWorkEnded);
     gWatch = this;
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 TInterruptWatch::~TInterruptWatch()
 {
-    ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
     gWatch = nullptr;
+    if (gWorkEnded)
+        ::SetEvent(gWorkEnded);
+    ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
 void TInterruptWatch::Run() {}
@@ -50,6 +70,7 @@ void TInterruptWatch::Interrupt()
         static const char text[] = "\nkelt-cli: interrumpido\n";
         DWORD written = 0;
         ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), text, sizeof text - 1, &written, nullptr);
+        RestoreConsole();
         std::_Exit(kInterruptedExit);
     }
     if (wake_)

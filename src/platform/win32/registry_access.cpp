@@ -38,6 +38,21 @@ std::wstring SubKey(const std::string& location, const std::string& key)
     return Widen(path + key);
 }
 
+// A REG_EXPAND_SZ value names its environment variables (%USERPROFILE%\...)
+// instead of their values; the value is what they stand for now.
+std::wstring Expanded(const std::wstring& text)
+{
+    const DWORD size = ::ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+    if (size == 0)
+        return text;
+    std::wstring expanded(size, L'\0');
+    if (::ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size) == 0)
+        return text;
+    while (!expanded.empty() && expanded.back() == L'\0')
+        expanded.pop_back();
+    return expanded;
+}
+
 } // namespace
 
 bool IsRegistryLocation(const std::string& location)
@@ -82,10 +97,12 @@ bool ReadRegistryKey(const std::string& location, const std::string& key, std::v
             std::wstring text(data.data(), dataSize / sizeof(wchar_t));
             while (!text.empty() && text.back() == L'\0')
                 text.pop_back();
+            if (type == REG_EXPAND_SZ)
+                text = Expanded(text);
             value.text = Narrow(text);
         } else {
             // A kind of value the component never writes reads as no integer.
-            value.text = "?";
+            value.text.assign(1, '?');
         }
         values.push_back(std::move(value));
     }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 #include <algorithm>
 
 #include "platform/win32/wide_text.h"
@@ -29,6 +31,16 @@ DWORD MillisecondsUntil(Clock::time_point deadline)
     return left <= 0 ? 0 : static_cast<DWORD>(left);
 }
 
+// The serial driver refused the line settings: told to the debugger's output,
+// where a Windows technician's tools read a driver's troubles.
+void ReportRefusedState(const wchar_t* what, DWORD error)
+{
+    wchar_t text[160];
+    ::swprintf(text, sizeof text / sizeof *text, L"KELT: SetCommState refused %ls (error %lu)\n", what,
+               static_cast<unsigned long>(error));
+    ::OutputDebugStringW(text);
+}
+
 void ApplyLineSettings(HANDLE port, int bitsPerSecond)
 {
     DCB dcb{};
@@ -45,13 +57,19 @@ void ApplyLineSettings(HANDLE port, int bitsPerSecond)
     dcb.fRtsControl = RTS_CONTROL_DISABLE;
     dcb.fOutX = FALSE;
     dcb.fInX = FALSE;
+    // Unused with software flow control off, but the serial driver refuses a
+    // state whose XON and XOFF are the same character.
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
     // A driver that cannot hold output on DSR (Wine's on a pty among them)
     // refuses the whole state; the speed and the framing must reach the line
     // all the same, so they go again without the handshake.
     if (!::SetCommState(port, &dcb)) {
+        ReportRefusedState(L"with the DSR handshake", ::GetLastError());
         dcb.fDtrControl = DTR_CONTROL_ENABLE;
         dcb.fOutxDsrFlow = FALSE;
-        ::SetCommState(port, &dcb);
+        if (!::SetCommState(port, &dcb))
+            ReportRefusedState(L"even without the handshake; the line keeps its previous speed", ::GetLastError());
     }
     ::SetupComm(port, kQueueSize, kQueueSize);
     DWORD errors = 0;
@@ -91,6 +109,7 @@ TSerialDevice::~TSerialDevice()
 TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, int bitsPerSecond)
 {
     Close();
+    failure_ = {};
     if (path.empty())
         return TDeviceOpenResult::NotFound;
     // A COM port is never shared; the USB interface is, as its driver expects.
@@ -99,9 +118,14 @@ TDeviceOpenResult TSerialDevice::Open(const std::string& path, bool serialLine, 
                                 FILE_FLAG_OVERLAPPED, nullptr);
     if (port == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
-                   ? TDeviceOpenResult::NotFound
-                   : TDeviceOpenResult::InUse;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
+            failure_ = {TLineFault::DeviceMissing, {}};
+            return TDeviceOpenResult::NotFound;
+        }
+        // A COM port held by another program is refused as access denied.
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            failure_ = {TLineFault::DeviceBusy, {}};
+        return TDeviceOpenResult::InUse;
     }
     serialLine_ = serialLine;
     bitsPerSecond_ = bitsPerSecond > 0 ? bitsPerSecond : 9600;

@@ -39,6 +39,8 @@ public:
     void Abort() override;
     void ClearAbort() override;
 
+    TLineFailure LastFailure() const override { return failure_; }
+
 private:
     // The events are Win32 handles, kept opaque so that <windows.h> stays in
     // the .cpp file.
@@ -50,6 +52,7 @@ private:
     THandleValue readEvent_ = nullptr;
     THandleValue writeEvent_ = nullptr;
     THandleValue abortEvent_ = nullptr;  // manual reset: pending until ClearAbort
+    TLineFailure failure_;
     bool serialLine_ = false;
     int bitsPerSecond_ = 9600;
 };
