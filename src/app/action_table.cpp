@@ -9,6 +9,8 @@ constexpr TActionDef kActions[] = {
     {"actSelectProfile", "&Archivo", "Seleccionar &Perfil", "Seleccionar perfil"},
     {"FileExit1", "&Archivo", "&Salir", "Salir|Cerrar la aplicación"},
     {"actViewFPForm", "&Ver", "&Impresora fiscal", "Ver impresora fiscal"},
+    {"actViewBench", "&Ver", "&Banco de impresoras",
+     "Banco de impresoras|Ver de un vistazo el estado de muchas impresoras y hacer el mismo trabajo en todas"},
     {"actFPGetSts", "Impresora fiscal", "Consultar estado", "Obtener estado de la IF"},
     {"actFPSync", "Impresora fiscal", "Sincronizar IF", "Cancelar cualquier proceso/documento en progreso"},
     {"actGetFPData", "Impresora fiscal", "Obtener datos de la IF", ""},

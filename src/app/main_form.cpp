@@ -243,6 +243,7 @@ void TMainForm::CreateActions()
     static constexpr Handler handlers[] = {
         {"actSelectProfile", &TMainForm::actSelectProfileExecute},
         {"actViewFPForm", &TMainForm::actViewFPFormExecute},
+        {"actViewBench", &TMainForm::actViewBenchExecute},
         {"actFPGetSts", &TMainForm::actFPGetStsExecute},
         {"actFPSync", &TMainForm::actFPSyncExecute},
         {"actFPAutoconfig", &TMainForm::actFPAutoconfigExecute},
@@ -309,6 +310,7 @@ void TMainForm::CreateMenus()
     QMenu* view = bar->addMenu(QStringLiteral("&Ver"));
     view->setObjectName(QStringLiteral("mnuView"));
     view->addAction(act("actViewFPForm"));
+    view->addAction(act("actViewBench"));
     MenuEntry(view, act("actFPGetSts"), QStringLiteral("&Estado"));
 
     QMenu* diag = bar->addMenu(QStringLiteral("&Diagnostico"));

@@ -43,8 +43,10 @@ class TKELTSettings;
 class TKELTStatusBar;
 class TLogosTab;
 class TPrefTab;
+class TPrinterBenchForm;
 class TPrinterSteps;
 class TPrinterTab;
+struct TPrinterEntry;
 class TQtMessagePump;
 class TSelProfileForm;
 class TShopLnsTab;
@@ -75,6 +77,7 @@ public:
     // ---- Handlers ---------------------------------------------------------------
     void actSelectProfileExecute();
     void actViewFPFormExecute();
+    void actViewBenchExecute();
     void actFPGetStsExecute();
     void actFPSyncExecute();
     void actFPConfigExecute();
@@ -155,6 +158,18 @@ public:
     TBlockPassForm& BlockPassDialog();
     TPreviewForm& PreviewDialog();
 
+    // ---- The bench of printers ----------------------------------------------------
+    // Its window, made on first use.
+    TPrinterBenchForm* BenchForm();
+    // A printer of the bench becomes the current one: a port number is
+    // pointed at its device (one already pointing there, else the first free
+    // one) and takes its speed, protocol and TLS files. False, with the
+    // reason, while a command runs or when no port number is free.
+    bool MakePrinterCurrent(const TPrinterEntry& printer, QString* why);
+    // Closes the port when it is idle and its device is one of these
+    // printers', so that the bench's workers can open it.
+    void ReleasePortOf(const std::vector<TPrinterEntry>& printers);
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -196,6 +211,7 @@ private:
     TAutoconfigForm* ownAutoconfig_ = nullptr;
     TBlockPassForm* ownBlockPass_ = nullptr;
     TPreviewForm* ownPreview_ = nullptr;
+    TPrinterBenchForm* bench_ = nullptr;
     TPrinterPresence presence_;
     QString presenceLabel_;  // the gone device, as the technician knows it
     QString shownHint_;  // the hint panel 0 was last given

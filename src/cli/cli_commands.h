@@ -36,6 +36,7 @@ void AddAutodetectCommand(CLI::App& app, TCliContext& context);
 void AddSampleCommand(CLI::App& app, TCliContext& context);
 void AddDiagCommand(CLI::App& app, TCliContext& context);
 void AddPortsCommand(CLI::App& app, TCliContext& context);
+void AddPrintersCommand(CLI::App& app, TCliContext& context);
 
 
 } // namespace kelt

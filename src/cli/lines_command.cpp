@@ -3,29 +3,16 @@
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
-
 #include "cli/cli_commands.h"
 #include "cli/cli_errors.h"
+#include "cli/line_assignments.h"
 #include "procedures/host_text.h"
 #include "procedures/line_procedures.h"
 #include "procedures/printer_steps.h"
-#include "platform/utf8_path.h"
 
 namespace kelt {
 
 namespace {
-
-struct TGroupName {
-    TLineGroup group;
-    const char* name;
-};
-
-constexpr TGroupName kGroups[] = {
-    {TLineGroup::lgHeaders, "header"},
-    {TLineGroup::lgTrailers, "trailer"},
-    {TLineGroup::lgShopLines, "shop"},
-};
 
 struct TLinesArgs {
     std::vector<std::string> groups;
@@ -33,53 +20,19 @@ struct TLinesArgs {
     std::string file;
 };
 
-std::string Key(const TGroupName& group, int index)
-{
-    return std::string(group.name) + "." + std::to_string(index - FirstLineIndex(group.group) + 1);
-}
-
-const TGroupName& GroupNamed(const std::string& name)
-{
-    for (const TGroupName& group : kGroups)
-        if (name == group.name || name == std::string(group.name) + "s")
-            return group;
-    throw ECliError(kExitUsage, "grupo de líneas desconocido: «" + name + "» (use header, trailer o shop)");
-}
-
-// "header.3=^eTexto": the configuration index and the markup (host code page).
-std::pair<int, std::string> Assignment(const std::string& text)
-{
-    const size_t equals = text.find('=');
-    const size_t dot = text.find('.');
-    if (equals == std::string::npos || dot == std::string::npos || dot > equals)
-        throw ECliError(kExitUsage, "línea inválida: «" + text + "» (use grupo.número=texto, p. ej. header.1=^eHola)");
-    const TGroupName& group = GroupNamed(text.substr(0, dot));
-    const std::string number = text.substr(dot + 1, equals - dot - 1);
-    int n = 0;
-    try {
-        n = std::stoi(number);
-    } catch (const std::exception&) {
-        n = 0;
-    }
-    if (n < 1 || n > LineCount(group.group) || std::to_string(n) != number)
-        throw ECliError(kExitUsage, "número de línea inválido en «" + text + "» (1 a " +
-                                        std::to_string(LineCount(group.group)) + ")");
-    return {FirstLineIndex(group.group) + n - 1, Utf8ToHostText(text.substr(equals + 1))};
-}
-
 void Get(TCliSession& session, const TLinesArgs& args)
 {
-    std::vector<const TGroupName*> groups;
+    std::vector<const TLineGroupName*> groups;
     for (const std::string& name : args.groups)
-        groups.push_back(&GroupNamed(name));
+        groups.push_back(&LineGroupNamed(name));
     if (groups.empty())
-        for (const TGroupName& group : kGroups)
+        for (const TLineGroupName& group : LineGroupNames())
             groups.push_back(&group);
 
-    for (const TGroupName* group : groups) {
+    for (const TLineGroupName* group : groups) {
         ReceiveLines(session.Steps(), group->group, [&](int index, const std::string& markup) {
             const std::string text = HostTextToUtf8(markup);
-            session.Output().Text(Key(*group, index) + "=" + text);
+            session.Output().Text(LineKey(*group, index) + "=" + text);
             session.Result({{"command", "lines get"},
                                      {"group", group->name},
                                      {"number", index - FirstLineIndex(group->group) + 1},
@@ -91,22 +44,14 @@ void Get(TCliSession& session, const TLinesArgs& args)
 void Set(TCliSession& session, const TLinesArgs& args)
 {
     std::vector<std::string> texts = args.assignments;
-    if (!args.file.empty()) {
-        std::ifstream in(Utf8Path(args.file), std::ios::binary);
-        if (!in)
-            throw ECliError(kExitUsage, "no se puede leer «" + args.file + "»: revise la ruta y los permisos");
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty() && line[0] != '#')
-                texts.push_back(line);
-        }
-    }
+    if (!args.file.empty())
+        for (std::string& line : LineAssignmentsInFile(args.file))
+            texts.push_back(std::move(line));
     if (texts.empty())
         throw ECliError(kExitUsage, "no hay líneas para enviar (grupo.número=texto o --file ARCHIVO)");
     std::vector<std::pair<int, std::string>> lines;
     for (const std::string& text : texts)
-        lines.push_back(Assignment(text));  // every line is checked before the first is sent
+        lines.push_back(LineAssignment(text));  // every line is checked before the first is sent
 
     for (const auto& [index, markup] : lines)
         SendLine(session.Steps(), index, markup);

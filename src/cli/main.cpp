@@ -124,6 +124,7 @@ int main(int argc, char** argv)
     AddDateTimeCommand(app, context);
     AddAutodetectCommand(app, context);
     AddPortsCommand(app, context);
+    AddPrintersCommand(app, context);
     SpanishGroups(app);
 
     // The output mode is known only after parsing; the callbacks run after it.

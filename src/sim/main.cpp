@@ -12,12 +12,14 @@
 
 #include "line_speed.h"
 #include "simulator.h"
+#include "start_state.h"
 
 namespace {
 
 const char* kUsage =
     "Uso: kelt-sim [--baud N] [--no-pace] [--device RUTA] [--link RUTA] [--paper ARCHIVO]\n"
     "              [--fault LISTA]... [--refuse LISTA]... [--dip-switches N]\n"
+    "              [--cover V] [--receipt V] [--memory V] [--mode V] [--document V]\n"
     "     kelt-sim --help | --version\n"
     "\n"
     "Emula una impresora fiscal Mirra en una pseudoterminal: escribe la ruta de la\n"
@@ -54,6 +56,18 @@ const char* kUsage =
     "  --version        muestra el nombre y la versión del programa y termina\n"
     "  --help           muestra esta ayuda y termina\n"
     "\n"
+    "Estado al arrancar (para practicar, o para probar muchas impresoras):\n"
+    "  --cover V        empieza con la tapa open (abierta) o closed (cerrada)\n"
+    "  --receipt V      rollo de tiques: normal, near-end (poco papel) u out\n"
+    "                   (sin papel)\n"
+    "  --memory V       memoria fiscal: ok, almost-full (casi llena), full o\n"
+    "                   failure\n"
+    "  --mode V         modo: fiscal, training (entrenamiento), manufacture o\n"
+    "                   blocked\n"
+    "  --document V     empieza con un documento abierto, como lo deja un punto de\n"
+    "                   venta que se cayó a mitad de una venta: none, ticket o\n"
+    "                   nonfiscal\n"
+    "\n"
     "Ver también kelt-sim(1), kelt(1) y kelt-cli(1).\n";
 
 // Exit codes: 64 a usage error, as for kelt and kelt-cli; 1 an emulator
@@ -84,6 +98,7 @@ std::optional<uint16_t> Word(const std::string& text)
 int main(int argc, char** argv)
 {
     kelt::TSimOptions options;
+    kelt::TSimStartDocument startDocument = kelt::TSimStartDocument::None;
     options.keepTraffic = false;   // a long session would only grow the record
 
     for (int i = 1; i < argc; ++i) {
@@ -158,6 +173,12 @@ int main(int argc, char** argv)
             options.dipSwitches = Word(value);
             if (!options.dipSwitches)
                 return Fail("estado de dip-switches inválido «" + value + "» (de 0 a 0xFFFF)");
+        } else if (kelt::IsStartStateOption(arg)) {
+            if (!next())
+                return Fail(arg + " necesita un valor");
+            std::string error;
+            if (!kelt::ApplyStartStateOption(arg, value, options, startDocument, error))
+                return Fail(error);
         } else {
             std::cerr << kUsage;
             return Fail("argumento desconocido «" + std::string(argv[i]) + "»");
@@ -176,6 +197,11 @@ int main(int argc, char** argv)
     kelt::TSimulator sim(options);
     if (!sim.Start())
         return Fail(sim.LastError(), kExitBroken);
+    // A start the printer's own state refuses was asked wrongly.
+    if (std::string error; !kelt::OpenStartDocument(sim, startDocument, error)) {
+        sim.Stop();
+        return Fail(error);
+    }
     std::printf("%s\n", sim.SlavePath().c_str());
     std::fflush(stdout);
 

@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellAction, ::testing::Values(
     ActionCase{"actSelectProfile", "&Archivo", "Seleccionar &Perfil", "Seleccionar perfil", "Seleccionar perfil"},
     ActionCase{"FileExit1", "&Archivo", "&Salir", "Salir", "Cerrar la aplicación"},
     ActionCase{"actViewFPForm", "&Ver", "&Impresora fiscal", "Ver impresora fiscal", "Ver impresora fiscal"},
+    ActionCase{"actViewBench", "&Ver", "&Banco de impresoras", "Banco de impresoras",
+               "Ver de un vistazo el estado de muchas impresoras y hacer el mismo trabajo en todas"},
     ActionCase{"actFPGetSts", "Impresora fiscal", "Consultar estado", "Obtener estado de la IF", "Obtener estado de la IF"},
     ActionCase{"actFPSync", "Impresora fiscal", "Sincronizar IF", "Cancelar cualquier proceso/documento en progreso",
                "Cancelar cualquier proceso/documento en progreso"},
@@ -140,7 +142,7 @@ TEST_F(ShellTest, EveryActionIsEnabledAndGatedAndTabButtonsKeepTheirCaptions)
         const bool exit = action->objectName() == "FileExit1";
         EXPECT_EQ(f.ActionManager1->HasExecute(*action), !exit) << action->objectName().toStdString();
     }
-    EXPECT_EQ(f.ActionManager1->Actions().size(), 70u);
+    EXPECT_EQ(f.ActionManager1->Actions().size(), 71u);
     EXPECT_EQ(perCategory["&Diagnostico"], 8);
     EXPECT_EQ(perCategory["Documentos Ejemplo"], 11);
     EXPECT_EQ(perCategory["Impresora"], 14);

@@ -21,7 +21,7 @@
 #include "file_text.h"
 #include "control/dialogs/config_dlg.h"
 #include "control/dialogs/qt_fp_dialogs.h"
-#include "control/dialogs/status_rows.h"
+#include "control/status_rows.h"
 #include "control/dialogs/sts_mon_dlg.h"
 #include "control/mirra_host_control.h"
 #include "scoped_settings.h"

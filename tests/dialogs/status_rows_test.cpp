@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "control/dialogs/status_rows.h"
+#include "control/status_rows.h"
 
 namespace kelt {
 namespace {

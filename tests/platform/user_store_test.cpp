@@ -56,6 +56,24 @@ TEST_F(UserStore, SavedValuesReadBackFromANewStore)
     EXPECT_NE(text.find("Com=16\n"), std::string::npos) << text;
 }
 
+TEST_F(UserStore, AStoreOfNoPlaceKeepsWhatItIsGivenAndWritesNothing)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    TUserStore store(TUserStore::kNowhere);
+    ASSERT_TRUE(store.Load());
+    ASSERT_TRUE(store.WriteInteger(kKey, "Com", 3));
+    ASSERT_TRUE(store.Save());
+    int value = 0;
+    EXPECT_EQ(store.ReadInteger(kKey, "Com", value), TStoreRead::Ok);
+    EXPECT_EQ(value, 3);
+    TUserStore another(TUserStore::kNowhere);
+    ASSERT_TRUE(another.Load());
+    EXPECT_FALSE(another.KeyExists(kKey));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    std::filesystem::current_path(before);
+}
+
 TEST_F(UserStore, KeyPathsAndNamesIgnoreCaseAndTheLeadingBackslash)
 {
     TUserStore store(path);

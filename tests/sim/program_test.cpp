@@ -235,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ProgramBadArguments, ::testing::Values(
     BadArguments{{"--refuse", "0A01"}, "COMANDO=CÓDIGO"},
     BadArguments{{"--refuse"}, "--refuse necesita una lista"},
     BadArguments{{"--dip-switches", "0x10000"}, "estado de dip-switches inválido"},
-    BadArguments{{"--dip-switches", "cuatro"}, "estado de dip-switches inválido"}),
+    BadArguments{{"--dip-switches", "cuatro"}, "estado de dip-switches inválido"},
+    BadArguments{{"--cover", "ajar"}, "valor desconocido «ajar»"},
+    BadArguments{{"--mode", "blocked", "--document", "ticket"}, "no se puede empezar con un tique abierto"}),
     kelt::testing::NamedBy([](const BadArguments& c) {
         std::string words;
         for (const std::string& arg : c.args)

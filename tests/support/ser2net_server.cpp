@@ -85,6 +85,9 @@ TSer2net::~TSer2net()
             << "    chardelay: false\n";
         if (certificates)
             out << "    authdir: " << certificates->AuthDir() << "\n";
+        if (!announceAs_.empty())
+            out << "    mdns: true\n"
+                << "    mdns-name: \"" << announceAs_ << "\"\n";
         if (!out)
             return ::testing::AssertionFailure() << "cannot write " << config;
     }

@@ -21,6 +21,11 @@ public:
     TSer2net(const TSer2net&) = delete;
     TSer2net& operator=(const TSer2net&) = delete;
 
+    // The port is announced by DNS-SD under this name (ser2net's mdns
+    // option), through the Avahi daemon of the system bus the test points
+    // DBUS_SYSTEM_BUS_ADDRESS at. Before Start.
+    void AnnounceAs(std::string name) { announceAs_ = std::move(name); }
+
     // certificates: TLS with a client certificate required.
     ::testing::AssertionResult Start(const std::string& device, TKind kind,
                                      const TTestCertificates* certificates = nullptr);
@@ -38,6 +43,7 @@ private:
     int port_ = 0;
     TKind kind_ = TKind::Rfc2217;
     bool tls_ = false;
+    std::string announceAs_;
 };
 
 // A TCP port on 127.0.0.1 that nothing listened on a moment ago.

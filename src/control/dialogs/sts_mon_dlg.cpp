@@ -17,16 +17,16 @@
 #include "control/custom_control.h"
 #include "control/dialogs/printer_images.h"
 #include "control/dialogs/qt_text.h"
+#include "control/dialogs/tone_colours.h"
 #include "control/icon_state.h"
 
 namespace kelt {
 
 namespace {
 
-// The colours of the status rows: the printer's traditional red, yellow and silver.
-const QColor kAlarm(255, 0, 0);
-const QColor kCaution(255, 255, 0);
-const QColor kSilver(192, 192, 192);
+const QColor kAlarm = ToneBackground(TRowTone::Alarm);
+const QColor kCaution = ToneBackground(TRowTone::Caution);
+const QColor kSilver = ToneText(TRowTone::Dimmed);
 const QColor kTitleBand(0, 0, 160);
 
 constexpr const char* kSyncText = "SYNC";

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "control/dialogs/status_rows.h"
+#include "control/status_rows.h"
 #include "control/fp_dialogs.h"
 
 class QGroupBox;

@@ -1,6 +1,7 @@
 #pragma once
 // What each row of the status monitor says for a decoded status value, and
 // how it is marked: the English catalogue key and a tone the window paints.
+// The bench of printers shows its columns in the same words and tones.
 
 #include "control/control_types.h"
 

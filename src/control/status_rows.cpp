@@ -1,4 +1,4 @@
-#include "status_rows.h"
+#include "control/status_rows.h"
 
 #include <iterator>
 
