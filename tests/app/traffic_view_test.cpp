@@ -256,10 +256,21 @@ TEST_F(TrafficDockPlace, TheRowsHideNeitherTheStatusBarNorTheButtons)
     auto& dock = *f.findChild<TTrafficDock*>(QStringLiteral("TrafficDock"));
     OpenFromTheMenu(f);
     ASSERT_TRUE(QTest::qWaitFor([&dock] { return dock.isVisible(); }, 2000));
-    QTest::qWait(500);  // past the placements after the window manager's own
-
+    // Past the placements after the window manager's own, then as long as a
+    // busy window manager takes to carry out the last of them.
+    QTest::qWait(700);
     const QRect screen = f.screen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(f.frameGeometry())) << "the main window whole on the screen";
+    (void)QTest::qWaitFor([&] {
+        return screen.contains(f.frameGeometry()) &&
+               (!dock.isFloating() ||
+                (screen.contains(dock.frameGeometry()) && !dock.frameGeometry().intersects(f.frameGeometry())));
+    }, 3000);
+    auto text = [](const QRect& r) {
+        return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+    };
+    EXPECT_TRUE(screen.contains(f.frameGeometry()))
+        << "the main window whole on the screen: " << text(f.frameGeometry()) << " on " << text(screen)
+        << ", the rows at " << text(dock.frameGeometry());
     if (dock.isFloating()) {
         EXPECT_TRUE(screen.contains(dock.frameGeometry())) << "the rows whole on the screen";
         EXPECT_FALSE(dock.frameGeometry().intersects(f.frameGeometry())) << "over none of the main window";
