@@ -257,8 +257,13 @@ TEST_P(WineCli, SaysAndWritesWhatTheLinuxProgramDoes)
     const TRunNames windowsNames{windowsFolder,
                                  {"\\\\\\\\.\\\\COM5", "\\\\\\\\.\\\\COM12", "\\\\.\\COM5", "\\\\.\\COM12"},
                                  true};
-    EXPECT_EQ(Normalized(onWindows.out, windowsNames), Normalized(onLinux.out, linuxNames));
-    EXPECT_EQ(Normalized(onWindows.err, windowsNames), Normalized(onLinux.err, linuxNames));
+    // A diagnostic file is named by the minute its run began, which may differ.
+    static const std::regex stamp(R"(_\d{8}_\d{4}\.xml)");
+    auto said = [](const std::string& text, const TRunNames& names) {
+        return std::regex_replace(Normalized(text, names), stamp, "_<fecha>.xml");
+    };
+    EXPECT_EQ(said(onWindows.out, windowsNames), said(onLinux.out, linuxNames));
+    EXPECT_EQ(said(onWindows.err, windowsNames), said(onLinux.err, linuxNames));
 
     // Every file the runs wrote, byte for byte but for the clock.
     const auto linuxFiles = FolderFiles(linuxFolder);
